@@ -1,0 +1,80 @@
+#ifndef GENTL_CORE_GENTL_HANDLE_H
+#define GENTL_CORE_GENTL_HANDLE_H
+
+// Base of everything a consumer handle can designate: ports (and through them every
+// module), remote devices and events. A handle value handed to the consumer is the
+// address of this part of the object; GenTLHandle is the first base along every chain
+// of derivation, so it is the object's own address.
+
+#include "GenTL_v1_6.h"
+#include "SmartPointers.h"
+#include "SyncObjects.h"
+
+#include <string>
+
+namespace GenTLCore
+{
+using GenTL::GC_ERROR;
+
+// An untyped consumer handle; null is never the handle of an object.
+using GENTL_HANDLE = void*;
+
+class GenTLHandle
+{
+public:
+    GenTLHandle() = default;
+    virtual ~GenTLHandle() = 0;
+    GenTLHandle(const GenTLHandle&) = delete;
+    GenTLHandle& operator=(const GenTLHandle&) = delete;
+
+    virtual std::string GetID() const = 0;
+    // Short form used in log lines.
+    virtual std::string GetSimpleID() const { return GetID(); }
+
+    // Completes construction: the creator calls it once, before handing the object out.
+    void PostConstruct();
+    GC_ERROR Open();
+    GC_ERROR Close();
+    void MarkDead();
+    void Reincarnate();
+    bool IsOpen() const;
+    bool IsDead() const;
+
+    void Lock() const { object_lock.Lock(); }
+    void Unlock() const { object_lock.Unlock(); }
+
+protected:
+    virtual GC_ERROR DoOpen() { return GenTL::GC_ERR_SUCCESS; }
+    virtual GC_ERROR DoClose() { return GenTL::GC_ERR_SUCCESS; }
+    virtual void DoMarkDead() {}
+    virtual void DoPostConstruct() {}
+
+    // The instance lock that derived classes share.
+    SimpleLock& GetInstLock() const { return object_lock; }
+
+private:
+    mutable SimpleLock object_lock;
+    bool is_open = false;
+    bool is_dead = false;
+    bool revive_on_close = false;
+    bool fully_constructed = false;
+};
+
+inline GENTL_HANDLE PointerToHandle(GenTLHandle* object)
+{
+    return static_cast<GENTL_HANDLE>(object);
+}
+
+inline GENTL_HANDLE PointerToHandle(const SharedPointer<GenTLHandle>& object)
+{
+    return PointerToHandle(object.get());
+}
+
+inline void* HandleToRawPointer(GENTL_HANDLE handle)
+{
+    return handle;
+}
+
+} // namespace GenTLCore
+
+#endif

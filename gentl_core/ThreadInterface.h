@@ -1,0 +1,104 @@
+#ifndef GENTL_CORE_THREAD_INTERFACE_H
+#define GENTL_CORE_THREAD_INTERFACE_H
+
+// Thin C-style layer over POSIX threads. The locks, condition variables and threads of
+// the framework reach the operating system only through these functions, so that the
+// rest of the code never deals with pthread types or errno values.
+//
+// Every function returns 0 or one of the CORETL_ERR_* codes below; nothing is logged
+// and nothing is thrown. Mutexes and conditions are handed out as untyped handles:
+// a handle points to the OS object inside a heap block whose 8-byte header starts with
+// the object's kind code, which lets the functions that accept several kinds of mutex
+// tell them apart.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <sys/time.h>
+#include <time.h>
+
+namespace GenTLCore
+{
+
+constexpr int32_t CORETL_OK = 0;
+constexpr int32_t CORETL_ERR_THREAD_CREATE = 2970;
+constexpr int32_t CORETL_ERR_THREAD_JOIN = 2972;
+constexpr int32_t CORETL_ERR_MUTEX_INIT = 2973;    // sleep mutex, native recursive mutex
+constexpr int32_t CORETL_ERR_MUTEX_DESTROY = 2974;
+constexpr int32_t CORETL_ERR_MUTEX_LOCK = 2975;
+// Also: a wait on a mutex of the wrong kind, and an emulated recursive mutex released
+// more often than it was taken.
+constexpr int32_t CORETL_ERR_MUTEX_UNLOCK = 2976;
+constexpr int32_t CORETL_ERR_COND_SIGNAL = 2977;   // signal or broadcast
+constexpr int32_t CORETL_ERR_COND_WAIT = 2978;
+constexpr int32_t CORETL_ERR_COND_INIT = 2979;     // also an emulated recursive mutex
+constexpr int32_t CORETL_ERR_COND_DESTROY = 2980;
+constexpr int32_t CORETL_ERR_MUTEX_ATTR = 6000;    // the recursive type cannot be set
+constexpr int32_t CORETL_ERR_ALLOC = 6001;
+constexpr int32_t CORETL_ERR_TIMEOUT = 9400;       // a timed wait ended by its time-out
+constexpr int32_t CORETL_ERR_SCHED = 10001;        // scheduling parameters not read or set
+
+// Kind codes in the header of the heap blocks.
+constexpr int32_t CORETL_KIND_SLEEP_MUTEX = 2;
+constexpr int32_t CORETL_KIND_RECURSIVE_MUTEX_EMULATED = 3;
+constexpr int32_t CORETL_KIND_RECURSIVE_MUTEX_NATIVE = 4;
+constexpr int32_t CORETL_KIND_CONDITION = 20;
+
+// Non-zero makes CORETLpThreadRecursiveMutexInit create native recursive pthread
+// mutexes (kind 4) instead of the emulated ones (kind 3). Left at 0 by the library;
+// read only when a recursive mutex is created.
+extern int32_t NativeRecursiveMutex;
+
+// While set, CORETLAlloc calls this instead of malloc. Out of memory cannot be provoked
+// otherwise, and the objects built on this layer must cope with it.
+using CORETLAllocFunction = void* (*)(size_t size);
+extern std::atomic<CORETLAllocFunction> CORETLAllocOverride;
+
+// Memory. The context is not used.
+int32_t CORETLAlloc(void* context, size_t size, void** out);
+int32_t CORETLFree(void* context, void* block);
+// Hook after failed waits; prints nothing.
+void IOPrintSystemError();
+
+// Plain, non-recursive mutex (kind 2).
+int32_t CORETLpThreadSleepMutexInit(void** handle);
+int32_t CORETLpThreadSleepMutexLock(void** handle);
+int32_t CORETLpThreadSleepMutexUnlock(void** handle);
+int32_t CORETLpThreadSleepMutexDestroy(void** handle);
+
+// Recursive mutex: emulated (kind 3) unless NativeRecursiveMutex is set (kind 4).
+int32_t CORETLpThreadRecursiveMutexInit(void** handle);
+int32_t CORETLpThreadRecursiveMutexLock(void** handle);
+int32_t CORETLpThreadRecursiveMutexUnlock(void** handle);
+int32_t CORETLpThreadRecursiveMutexDestroy(void** handle);
+
+// Condition (kind 20); waits are measured on the real-time clock.
+int32_t CORETLpThreadCondInit(void** handle);
+// The mutex must be a sleep mutex or a native recursive mutex.
+int32_t CORETLpThreadCondWait(void** cond, void** mutex);
+// Seconds below 0 (or not a number) wait without limit.
+int32_t CORETLpThreadCondTimedwait(void** cond, void** mutex, double seconds);
+int32_t CORETLpThreadCondSignal(void** cond);
+int32_t CORETLpThreadCondBroadcast(void** cond);
+int32_t CORETLpThreadCondDestroy(void** cond);
+
+// The absolute deadline of a timed wait of `seconds` (at least 0) begun at `now`:
+// whole seconds and whole microseconds, both truncated.
+timespec CORETLTimedwaitDeadline(const timeval& now, double seconds);
+
+// Threads. A thread handle is a block holding the POSIX thread identifier.
+int32_t CORETLpThreadHandleAlloc(void** handle);
+int32_t CORETLpThreadHandleFree(void* handle);
+// Starts a joinable thread that runs fn(arg); the identifier goes into the handle.
+int32_t CORETLpThreadCreate(void* handle, void** arg, unsigned (*fn)(void**));
+int32_t CORETLpThreadJoin(void* handle);
+int32_t CORETLpThreadClear(void* handle);
+int32_t CORETLpThreadSetPriority(void* handle, int policy, int priority);
+int32_t CORETLpThreadGetPriority(void* handle, int* policy, int* priority);
+int32_t CORETLpThreadSelfGetPriority(int* policy, int* priority);
+// Blocks every signal for the calling thread.
+int32_t CORETLpThreadBlockSignals();
+
+} // namespace GenTLCore
+
+#endif

@@ -1,0 +1,483 @@
+#include "ThreadInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace GenTLCore;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+// Ends the process when a test hangs (a lock that never frees, a wait nobody ends),
+// so that a fault shows as a failure instead of a stuck run.
+class Watchdog
+{
+public:
+    explicit Watchdog(std::chrono::seconds limit = 20s)
+        : thread([this, limit] {
+              std::unique_lock<std::mutex> guard(mutex);
+              if (!done_cv.wait_for(guard, limit, [this] { return done; }))
+              {
+                  std::fprintf(stderr, "watchdog: the test hung\n");
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            done = true;
+        }
+        done_cv.notify_one();
+        thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable done_cv;
+    bool done = false;
+    std::thread thread;
+};
+
+// Sets the layer's recursive-mutex switch for one scope.
+class NativeRecursiveSwitch
+{
+public:
+    explicit NativeRecursiveSwitch(bool native) : saved(NativeRecursiveMutex) { NativeRecursiveMutex = native ? 1 : 0; }
+    ~NativeRecursiveSwitch() { NativeRecursiveMutex = saved; }
+
+private:
+    int32_t saved;
+};
+
+void* FailingAlloc(size_t)
+{
+    return nullptr;
+}
+
+// Makes every allocation of the layer fail for one scope.
+class AllocFailure
+{
+public:
+    AllocFailure() { CORETLAllocOverride.store(&FailingAlloc); }
+    ~AllocFailure() { CORETLAllocOverride.store(nullptr); }
+};
+
+// A mutex of the layer with its lock and unlock functions.
+struct MutexKind
+{
+    const char* name;
+    bool native_recursive_switch;
+    int32_t (*init)(void**);
+    int32_t (*lock)(void**);
+    int32_t (*unlock)(void**);
+    int32_t (*destroy)(void**);
+};
+
+const MutexKind SLEEP_MUTEX = {"sleep mutex", false, &CORETLpThreadSleepMutexInit, &CORETLpThreadSleepMutexLock,
+                               &CORETLpThreadSleepMutexUnlock, &CORETLpThreadSleepMutexDestroy};
+const MutexKind EMULATED_RECURSIVE = {"emulated recursive mutex", false, &CORETLpThreadRecursiveMutexInit,
+                                      &CORETLpThreadRecursiveMutexLock, &CORETLpThreadRecursiveMutexUnlock,
+                                      &CORETLpThreadRecursiveMutexDestroy};
+const MutexKind NATIVE_RECURSIVE = {"native recursive mutex", true, &CORETLpThreadRecursiveMutexInit,
+                                    &CORETLpThreadRecursiveMutexLock, &CORETLpThreadRecursiveMutexUnlock,
+                                    &CORETLpThreadRecursiveMutexDestroy};
+
+void* CreateMutex(const MutexKind& kind)
+{
+    NativeRecursiveSwitch native(kind.native_recursive_switch);
+    void* mutex = nullptr;
+    EXPECT_EQ(kind.init(&mutex), CORETL_OK);
+    return mutex;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10000ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Another thread takes `mutex`, marks itself waiting and calls `wait`; once it is
+// inside the wait (it holds the mutex until then), this thread signals the condition.
+// Returns the wait's result; `woke_after_signal` tells whether the wait returned only
+// after the signal was given.
+int32_t WaitForSignalOnAnotherThread(const MutexKind& kind, void* mutex, void* cond,
+                                     const std::function<int32_t(void**, void**)>& wait, bool& woke_after_signal)
+{
+    bool waiting = false;   // guarded by the mutex under test
+    bool signalled = false; // guarded by the mutex under test
+    int32_t result = -1;
+    woke_after_signal = false;
+    std::thread waiter([&] {
+        kind.lock(&mutex);
+        waiting = true;
+        result = wait(&cond, &mutex);
+        woke_after_signal = signalled;
+        kind.unlock(&mutex);
+    });
+    const bool reached = WaitFor([&] {
+        kind.lock(&mutex);
+        const bool in_wait = waiting;
+        if (in_wait)
+        {
+            signalled = true;
+            CORETLpThreadCondSignal(&cond);
+        }
+        kind.unlock(&mutex);
+        return in_wait;
+    });
+    EXPECT_TRUE(reached) << "the waiter never started waiting";
+    waiter.join();
+    return result;
+}
+
+} // namespace
+
+TEST(TimedwaitDeadline, AddsTruncatedTimeoutAndCarriesIntoTheNextSecond)
+{
+    struct Case
+    {
+        const char* what;
+        long now_sec;
+        long now_usec;
+        double seconds;
+        long deadline_sec;
+        long deadline_nsec;
+    };
+    const Case cases[] = {
+        {"a quarter second from 0.9 s into a second", 100, 900000, 0.25, 101, 150000000},
+        {"exactly one second of microseconds carries", 100, 750000, 0.25, 101, 0},
+        {"just below the carry stays in the second", 100, 749999, 0.25, 100, 999999000},
+        {"whole seconds", 100, 500000, 2.0, 102, 500000000},
+        {"whole seconds and a carrying fraction", 100, 999999, 1.5, 102, 499999000},
+        {"fraction truncated to whole microseconds", 100, 0, 0.0000015, 100, 1000},
+        {"zero", 100, 123456, 0.0, 100, 123456000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        timeval now{};
+        now.tv_sec = c.now_sec;
+        now.tv_usec = c.now_usec;
+        const timespec deadline = CORETLTimedwaitDeadline(now, c.seconds);
+        EXPECT_EQ(deadline.tv_sec, c.deadline_sec);
+        EXPECT_EQ(deadline.tv_nsec, c.deadline_nsec);
+    }
+}
+
+TEST(TimedwaitDeadline, HugeTimeoutStaysRepresentable)
+{
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    const timespec deadline = CORETLTimedwaitDeadline(now, 1.0e300);
+    EXPECT_GT(deadline.tv_sec, now.tv_sec);
+    EXPECT_GE(deadline.tv_nsec, 0);
+    EXPECT_LT(deadline.tv_nsec, 1000000000L);
+}
+
+class CondWaitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(CORETLpThreadCondInit(&cond), CORETL_OK); }
+    void TearDown() override
+    {
+        if (cond)
+        {
+            EXPECT_EQ(CORETLpThreadCondDestroy(&cond), CORETL_OK);
+        }
+    }
+
+    Watchdog watchdog;
+    void* cond = nullptr;
+};
+
+TEST_F(CondWaitTest, TimedwaitStartedLateInASecondTimesOut)
+{
+    void* mutex = CreateMutex(SLEEP_MUTEX);
+    ASSERT_EQ(CORETLpThreadSleepMutexLock(&mutex), CORETL_OK);
+
+    // Start 0.90..0.95 s into a wall-clock second, so the deadline has to carry into the
+    // next second; a deadline with 1e9 or more nanoseconds is refused by the OS.
+    bool in_window = false;
+    for (int attempt = 0; attempt < 10 && !in_window; ++attempt)
+    {
+        timeval now{};
+        gettimeofday(&now, nullptr);
+        in_window = now.tv_usec >= 900000 && now.tv_usec < 950000;
+        if (!in_window)
+            usleep(static_cast<useconds_t>((910000 - now.tv_usec + 1000000) % 1000000));
+    }
+    ASSERT_TRUE(in_window);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CORETLpThreadCondTimedwait(&cond, &mutex, 0.25), CORETL_ERR_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms) << "ended long before its time-out";
+
+    EXPECT_EQ(CORETLpThreadSleepMutexUnlock(&mutex), CORETL_OK);
+    EXPECT_EQ(CORETLpThreadSleepMutexDestroy(&mutex), CORETL_OK);
+}
+
+TEST_F(CondWaitTest, TimedwaitWithoutLimitWaitsForTheSignal)
+{
+    for (const double seconds : {-1.0, -0.001, std::numeric_limits<double>::quiet_NaN()})
+    {
+        SCOPED_TRACE(seconds);
+        void* mutex = CreateMutex(SLEEP_MUTEX);
+        bool woke_after_signal = false;
+        const int32_t rc = WaitForSignalOnAnotherThread(
+            SLEEP_MUTEX, mutex, cond,
+            [seconds](void** c, void** m) { return CORETLpThreadCondTimedwait(c, m, seconds); }, woke_after_signal);
+        EXPECT_EQ(rc, CORETL_OK);
+        EXPECT_TRUE(woke_after_signal);
+        EXPECT_EQ(CORETLpThreadSleepMutexDestroy(&mutex), CORETL_OK);
+    }
+}
+
+TEST_F(CondWaitTest, WaitAcceptsSleepMutexAndNativeRecursiveMutex)
+{
+    for (const MutexKind* kind : {&SLEEP_MUTEX, &NATIVE_RECURSIVE})
+    {
+        SCOPED_TRACE(kind->name);
+        void* mutex = CreateMutex(*kind);
+        bool woke_after_signal = false;
+        const int32_t rc = WaitForSignalOnAnotherThread(*kind, mutex, cond, &CORETLpThreadCondWait, woke_after_signal);
+        EXPECT_EQ(rc, CORETL_OK);
+        EXPECT_TRUE(woke_after_signal);
+        EXPECT_EQ(kind->destroy(&mutex), CORETL_OK);
+    }
+}
+
+TEST_F(CondWaitTest, WaitRefusesEmulatedRecursiveMutexWithoutWaiting)
+{
+    void* mutex = CreateMutex(EMULATED_RECURSIVE);
+    ASSERT_EQ(CORETLpThreadRecursiveMutexLock(&mutex), CORETL_OK);
+
+    EXPECT_EQ(CORETLpThreadCondWait(&cond, &mutex), CORETL_ERR_MUTEX_UNLOCK);
+
+    // The refused wait left the caller's hold alone: exactly one release frees it.
+    EXPECT_EQ(CORETLpThreadRecursiveMutexUnlock(&mutex), CORETL_OK);
+    EXPECT_EQ(CORETLpThreadRecursiveMutexUnlock(&mutex), CORETL_ERR_MUTEX_UNLOCK);
+    EXPECT_EQ(CORETLpThreadRecursiveMutexDestroy(&mutex), CORETL_OK);
+}
+
+TEST(RecursiveMutex, HolderReleasingAsOftenAsTakenLetsAWaiterIn)
+{
+    Watchdog watchdog;
+    for (const MutexKind* kind : {&EMULATED_RECURSIVE, &NATIVE_RECURSIVE})
+    {
+        SCOPED_TRACE(kind->name);
+        void* mutex = CreateMutex(*kind);
+        ASSERT_EQ(kind->lock(&mutex), CORETL_OK);
+        ASSERT_EQ(kind->lock(&mutex), CORETL_OK);
+
+        std::atomic<bool> acquired{false};
+        std::thread contender([&] {
+            EXPECT_EQ(kind->lock(&mutex), CORETL_OK);
+            acquired = true;
+            EXPECT_EQ(kind->unlock(&mutex), CORETL_OK);
+        });
+
+        std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(acquired) << "got in while the holder held it twice";
+        EXPECT_EQ(kind->unlock(&mutex), CORETL_OK);
+        std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(acquired) << "got in after only one of two releases";
+        EXPECT_EQ(kind->unlock(&mutex), CORETL_OK);
+        EXPECT_TRUE(WaitFor([&] { return acquired.load(); }));
+        contender.join();
+        EXPECT_EQ(kind->destroy(&mutex), CORETL_OK);
+    }
+}
+
+TEST(RecursiveMutex, EmulatedOverReleaseFailsAndLeavesItFree)
+{
+    Watchdog watchdog;
+    void* mutex = CreateMutex(EMULATED_RECURSIVE);
+
+    ASSERT_EQ(CORETLpThreadRecursiveMutexLock(&mutex), CORETL_OK);
+    ASSERT_EQ(CORETLpThreadRecursiveMutexLock(&mutex), CORETL_OK);
+    EXPECT_EQ(CORETLpThreadRecursiveMutexUnlock(&mutex), CORETL_OK);
+    EXPECT_EQ(CORETLpThreadRecursiveMutexUnlock(&mutex), CORETL_OK);
+    EXPECT_EQ(CORETLpThreadRecursiveMutexUnlock(&mutex), CORETL_ERR_MUTEX_UNLOCK);
+    EXPECT_EQ(CORETLpThreadRecursiveMutexUnlock(&mutex), CORETL_ERR_MUTEX_UNLOCK);
+
+    // Free for anyone, and back to normal counting: one take, one release.
+    std::thread other([&] {
+        EXPECT_EQ(CORETLpThreadRecursiveMutexLock(&mutex), CORETL_OK);
+        EXPECT_EQ(CORETLpThreadRecursiveMutexUnlock(&mutex), CORETL_OK);
+        EXPECT_EQ(CORETLpThreadRecursiveMutexUnlock(&mutex), CORETL_ERR_MUTEX_UNLOCK);
+    });
+    other.join();
+    EXPECT_EQ(CORETLpThreadRecursiveMutexLock(&mutex), CORETL_OK);
+    EXPECT_EQ(CORETLpThreadRecursiveMutexUnlock(&mutex), CORETL_OK);
+    EXPECT_EQ(CORETLpThreadRecursiveMutexDestroy(&mutex), CORETL_OK);
+}
+
+TEST(OsLayerAllocation, FailedAllocationReturns6001AndLeavesTheHandleAlone)
+{
+    struct Case
+    {
+        const char* what;
+        bool native_recursive_switch;
+        int32_t (*init)(void**);
+    };
+    const Case cases[] = {
+        {"sleep mutex", false, &CORETLpThreadSleepMutexInit},
+        {"emulated recursive mutex", false, &CORETLpThreadRecursiveMutexInit},
+        {"native recursive mutex", true, &CORETLpThreadRecursiveMutexInit},
+        {"condition", false, &CORETLpThreadCondInit},
+        {"thread handle", false, &CORETLpThreadHandleAlloc},
+    };
+    int sentinel = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NativeRecursiveSwitch native(c.native_recursive_switch);
+        AllocFailure failure;
+        void* handle = &sentinel;
+        EXPECT_EQ(c.init(&handle), CORETL_ERR_ALLOC);
+        EXPECT_EQ(handle, &sentinel);
+    }
+}
+
+namespace
+{
+struct StartState
+{
+    std::atomic<int> runs{0};
+    pthread_t ran_on{};
+};
+
+unsigned RecordRun(void** arg)
+{
+    auto* state = reinterpret_cast<StartState*>(arg);
+    state->ran_on = pthread_self();
+    ++state->runs;
+    return 77;
+}
+} // namespace
+
+TEST(OsLayerThread, CreateRunsTheFunctionOnANewThreadAndJoinWaitsForIt)
+{
+    void* handle = nullptr;
+    ASSERT_EQ(CORETLpThreadHandleAlloc(&handle), CORETL_OK);
+    StartState state;
+
+    ASSERT_EQ(CORETLpThreadCreate(handle, reinterpret_cast<void**>(&state), &RecordRun), CORETL_OK);
+    EXPECT_EQ(CORETLpThreadJoin(handle), CORETL_OK);
+
+    EXPECT_EQ(state.runs, 1);
+    EXPECT_FALSE(pthread_equal(state.ran_on, pthread_self()));
+    EXPECT_EQ(CORETLpThreadClear(handle), CORETL_OK);
+    EXPECT_EQ(CORETLpThreadHandleFree(handle), CORETL_OK);
+}
+
+TEST(OsLayerThread, CreateWithoutMemoryStartsNothing)
+{
+    void* handle = nullptr;
+    ASSERT_EQ(CORETLpThreadHandleAlloc(&handle), CORETL_OK);
+    StartState state;
+    {
+        AllocFailure failure;
+        EXPECT_EQ(CORETLpThreadCreate(handle, reinterpret_cast<void**>(&state), &RecordRun), CORETL_ERR_ALLOC);
+    }
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(state.runs, 0);
+    EXPECT_EQ(CORETLpThreadHandleFree(handle), CORETL_OK);
+}
+
+namespace
+{
+struct SchedState
+{
+    std::promise<void> go;
+    std::shared_future<void> go_signal{go.get_future().share()};
+    int self_policy = -1;
+    int self_priority = -1;
+    int32_t self_rc = -1;
+};
+
+unsigned ReadOwnScheduling(void** arg)
+{
+    auto* state = reinterpret_cast<SchedState*>(arg);
+    state->go_signal.wait_for(10s);
+    state->self_rc = CORETLpThreadSelfGetPriority(&state->self_policy, &state->self_priority);
+    return 0;
+}
+} // namespace
+
+TEST(OsLayerThread, SchedulingSetOnARunningThreadIsReadBackByOwnerAndThread)
+{
+    void* handle = nullptr;
+    ASSERT_EQ(CORETLpThreadHandleAlloc(&handle), CORETL_OK);
+    SchedState state;
+    ASSERT_EQ(CORETLpThreadCreate(handle, reinterpret_cast<void**>(&state), &ReadOwnScheduling), CORETL_OK);
+
+    // SCHED_BATCH needs no privilege, unlike the real-time policies.
+    EXPECT_EQ(CORETLpThreadSetPriority(handle, SCHED_BATCH, 0), CORETL_OK);
+    int policy = -1;
+    int priority = -1;
+    EXPECT_EQ(CORETLpThreadGetPriority(handle, &policy, &priority), CORETL_OK);
+    EXPECT_EQ(policy, SCHED_BATCH);
+    EXPECT_EQ(priority, 0);
+
+    // A policy the OS does not know is refused and changes nothing.
+    EXPECT_EQ(CORETLpThreadSetPriority(handle, 12345, 0), CORETL_ERR_SCHED);
+    EXPECT_EQ(CORETLpThreadGetPriority(handle, &policy, &priority), CORETL_OK);
+    EXPECT_EQ(policy, SCHED_BATCH);
+
+    state.go.set_value();
+    EXPECT_EQ(CORETLpThreadJoin(handle), CORETL_OK);
+    EXPECT_EQ(state.self_rc, CORETL_OK);
+    EXPECT_EQ(state.self_policy, SCHED_BATCH);
+    EXPECT_EQ(state.self_priority, 0);
+    EXPECT_EQ(CORETLpThreadHandleFree(handle), CORETL_OK);
+}
+
+TEST(OsLayerSignals, BlockSignalsBlocksEverySignalOfTheCallingThreadOnly)
+{
+    const std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,  SIGUSR2,  SIGPIPE,
+                                      SIGALRM, SIGTERM, SIGCHLD, SIGWINCH, SIGRTMIN, SIGRTMAX};
+    sigset_t worker_mask;
+    sigemptyset(&worker_mask);
+    std::thread worker([&] {
+        EXPECT_EQ(CORETLpThreadBlockSignals(), CORETL_OK);
+        pthread_sigmask(SIG_BLOCK, nullptr, &worker_mask);
+    });
+    worker.join();
+
+    sigset_t own_mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &own_mask);
+    for (const int sig : signals)
+    {
+        SCOPED_TRACE(sig);
+        EXPECT_EQ(sigismember(&worker_mask, sig), 1);
+        EXPECT_EQ(sigismember(&own_mask, sig), 0);
+    }
+}

@@ -1,0 +1,84 @@
+// A GenTL consumer in miniature: loads a producer module (.cti) with dlopen, initialises
+// it and prints what the producer reports about itself.
+//
+//   gentl_consumer <producer.cti>
+
+#include "GenTLModuleLoader.h"
+#include "InfoPrinter.h"
+
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+using namespace GenTL;
+
+namespace
+{
+std::string LastErrorText(const GenTLTools::GenTLApi& api)
+{
+    GC_ERROR code = 0;
+    size_t size = 0;
+    if (api.GCGetLastError(&code, nullptr, &size) != GC_ERR_SUCCESS)
+        return "(no last error available)";
+    std::vector<char> text(size);
+    if (api.GCGetLastError(&code, text.data(), &size) != GC_ERR_SUCCESS)
+        return "(no last error available)";
+    return std::to_string(code) + " " + text.data();
+}
+
+int Run(const char* path)
+{
+    GenTLTools::GenTLModuleLoader module(path);
+    const GenTLTools::GenTLApi& api = module.Api();
+
+    if (GC_ERROR err = api.GCInitLib(); err != GC_ERR_SUCCESS)
+    {
+        std::fprintf(stderr, "GCInitLib failed: %d\n", err);
+        return 1;
+    }
+    std::printf("Producer %s\n", path);
+    const std::pair<TL_INFO_CMD, const char*> commands[] = {
+        {TL_INFO_ID, "ID"},
+        {TL_INFO_VENDOR, "Vendor"},
+        {TL_INFO_MODEL, "Model"},
+        {TL_INFO_VERSION, "Version"},
+        {TL_INFO_TLTYPE, "TL type"},
+        {TL_INFO_NAME, "File name"},
+        {TL_INFO_PATHNAME, "Path"},
+        {TL_INFO_DISPLAYNAME, "Display name"},
+        {TL_INFO_CHAR_ENCODING, "Character encoding"},
+        {TL_INFO_GENTL_VER_MAJOR, "GenTL version major"},
+        {TL_INFO_GENTL_VER_MINOR, "GenTL version minor"},
+    };
+    for (const auto& [command, name] : commands)
+    {
+        const std::string text = GenTLTools::QueryInfoText(
+            [&, command = command](INFO_DATATYPE* type, void* buffer, size_t* size) {
+                return api.GCGetInfo(command, type, buffer, size);
+            });
+        std::printf("  %-20s %s\n", name, text.c_str());
+        if (text.rfind("<error", 0) == 0)
+            std::printf("  %-20s %s\n", "", LastErrorText(api).c_str());
+    }
+    api.GCCloseLib();
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <producer.cti>\n", argv[0]);
+        return 2;
+    }
+    try
+    {
+        return Run(argv[1]);
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
