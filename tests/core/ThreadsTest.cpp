@@ -190,28 +190,44 @@ void RecordUsr1(int)
 }
 } // namespace
 
-TEST(SimpleThread, ProcessSignalSentFromTheBodyIsHandledOffTheThread)
+TEST(SimpleThread, ProcessSignalIsNotHandledOnTheThread)
 {
+    usr1_handled = false;
     struct sigaction action = {};
     action.sa_handler = &RecordUsr1;
     sigemptyset(&action.sa_mask);
     struct sigaction saved = {};
     ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
 
-    // The kernel hands a process-directed signal to the sending thread first when that
-    // thread does not block it.
+    Gate gate;
+    std::atomic<bool> sent{false};
     pthread_t body_thread{};
     FunctionThread thread([&] {
+        gate.Wait();
         body_thread = pthread_self();
         kill(getpid(), SIGUSR1);
-        WaitFor([] { return usr1_handled.load(); });
+        sent = true;
     });
     ASSERT_TRUE(thread.CreateThread());
+
+    // Blocked here only after the start, so the body cannot have inherited the block: the
+    // kernel now has no thread to hand the signal to but the body, unless the body blocks
+    // it too, and then it stays pending for the process.
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigset_t own_mask;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usr1, &own_mask), 0);
+    gate.Open();
+    EXPECT_TRUE(WaitFor([&] { return sent.load(); }));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(usr1_handled) << "the signal was handled on the library's thread";
+
+    pthread_sigmask(SIG_SETMASK, &own_mask, nullptr);  // the pending signal lands here now
     EXPECT_TRUE(WaitFor([] { return usr1_handled.load(); }));
     thread.JoinThread();
-
-    EXPECT_TRUE(usr1_handled);
-    EXPECT_FALSE(pthread_equal(usr1_handled_on.load(), body_thread)) << "the signal was handled on the library's thread";
+    EXPECT_TRUE(pthread_equal(usr1_handled_on.load(), pthread_self()));
+    EXPECT_FALSE(pthread_equal(usr1_handled_on.load(), body_thread));
     sigaction(SIGUSR1, &saved, nullptr);
 }
 
@@ -301,8 +317,10 @@ TEST(SimpleThread, GetPriorityBeforeStartGivesTheConfiguredValues)
 
 TEST(SimpleThread, ConfiguredPriorityIsAppliedAtEveryStartUntilReset)
 {
-    const Scheduling owner = OwnScheduling();
-    const int configured = UnprivilegedOtherPolicy();
+    // The starts happen on a creator under SCHED_BATCH, so that a new thread's inherited
+    // policy differs both from the configured one and from the default SCHED_OTHER.
+    constexpr int CREATOR_POLICY = SCHED_BATCH;
+    constexpr int CONFIGURED_POLICY = SCHED_IDLE;
     Gate gate;
     Scheduling seen;
     FunctionThread thread([&] {
@@ -310,19 +328,24 @@ TEST(SimpleThread, ConfiguredPriorityIsAppliedAtEveryStartUntilReset)
         gate.Wait();
         seen = OwnScheduling();
     });
-    ASSERT_TRUE(thread.SetPriority(configured, 0));
+    ASSERT_TRUE(thread.SetPriority(CONFIGURED_POLICY, 0));
 
-    for (int run = 1; run <= 3; ++run)
-    {
-        SCOPED_TRACE(run);
-        if (run == 3)
-            thread.ResetThreadConfiguration();
-        gate.Close();
-        ASSERT_TRUE(thread.CreateThread());
-        gate.Open();
-        thread.JoinThread();
-        EXPECT_EQ(seen.policy, run < 3 ? configured : owner.policy);
-    }
+    std::thread creator([&] {
+        sched_param param{};
+        ASSERT_EQ(pthread_setschedparam(pthread_self(), CREATOR_POLICY, &param), 0);
+        for (int run = 1; run <= 3; ++run)
+        {
+            SCOPED_TRACE(run);
+            if (run == 3)
+                thread.ResetThreadConfiguration();
+            gate.Close();
+            ASSERT_TRUE(thread.CreateThread());
+            gate.Open();
+            thread.JoinThread();
+            EXPECT_EQ(seen.policy, run < 3 ? CONFIGURED_POLICY : CREATOR_POLICY);
+        }
+    });
+    creator.join();
 }
 
 TEST(SimpleThread, PolicyRefusedAtStartLeavesTheThreadRunningUnderTheInheritedOne)
