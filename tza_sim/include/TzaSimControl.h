@@ -1,0 +1,72 @@
+/*
+ * Test control of the simulated camera library. Tests only: nothing here exists in
+ * the camera library itself. The functions act on the same in-process state that
+ * the TZA* operations use, so a test can drive a producer that links libtza.so.3
+ * and still steer the cameras behind it.
+ *
+ * Cameras are addressed by their index in the configured camera list (see README.md:
+ * TZASIM_CAMERAS); a negative index means every camera.
+ */
+#ifndef TZA_SIM_CONTROL_H
+#define TZA_SIM_CONTROL_H
+
+#include "TzaCamLib.h"
+
+/* Replaces the simulated world: cameras and networks are described with the
+ * grammar of TZASIM_CAMERAS and TZASIM_NETWORKS; null takes the environment
+ * variable (or its default). Every open handle and running discovery is ended
+ * (later calls with them answer TZA_StatusInvalidParameter), injected failures and
+ * malformations are cleared, TZASIM_UNPACED is read again. On a parse error
+ * nothing changes and TZA_StatusInvalidParameter is returned. */
+TZA_API TZA_Status TzaSimConfigure(const char* cameras, const char* networks);
+
+/* Number of configured cameras. */
+TZA_API uint32_t TzaSimCameraCount(void);
+
+/* The next `count` calls of the named operation (its exported name, such as
+ * "TZAgetFrame") answer `status` without doing anything. A count of 0 cancels. */
+TZA_API TZA_Status TzaSimFailNextCalls(const char* operation, TZA_Status status, uint32_t count);
+
+/* Unplugs (0) or plugs in again (1) a camera. Unplugged it is not discovered,
+ * TZAisConnected answers 0 and operations on its handles answer TZA_StatusIoError,
+ * a waiting TZAgetFrame included. Plugged in again, handles opened with
+ * reconnect = 1 resume; the others stay lost until closed. */
+TZA_API TZA_Status TzaSimSetConnected(int32_t camera, int connected);
+
+/* Malformed data, to test how untrusted camera data is checked. */
+typedef enum TzaSimMalformation {
+    TzaSimMalformNone = 0,
+    TzaSimMalformShortData = 0x01,        /* first channel's dataLength is half of width x height x pixel size */
+    TzaSimMalformZeroSizedChannel = 0x02, /* adds a 0 x 0 channel and a 0 x 5 channel, both without data */
+    TzaSimMalformUnknownChannelId = 0x04, /* adds channels with IDs 0x40 and 0x2000 */
+    TzaSimMalformManyChannels = 0x08,     /* pads the frame with 8 x 8 amplitude channels up to 40 channels */
+    TzaSimMalformColorLength = 0x10,      /* colour dataLength is not a multiple of 3 (adds a colour channel if none) */
+    TzaSimMalformDiscoveryCount = 0x20,   /* TZAstopDiscoveryEx reports 44 more devices than the capacity given */
+    TzaSimMalformSelectionCount = 0x40,   /* TZAgetChannelSelection reports a count of 12 (fills at most the capacity) */
+    TzaSimMalformEmptyFrame = 0x80        /* frames without any channel */
+} TzaSimMalformation;
+
+/* Sets the malformations (a mask of TzaSimMalformation) of one camera's frames and
+ * selection list; TzaSimMalformDiscoveryCount acts on every discovery that finds
+ * that camera. Stream-file playback is not affected. */
+TZA_API TZA_Status TzaSimSetMalformations(int32_t camera, uint32_t mask);
+
+/* Stores a register value directly, also into read-only registers (temperatures,
+ * version), without the camera's own effects. */
+TZA_API TZA_Status TzaSimSetRegister(int32_t camera, uint32_t address, uint32_t value);
+
+/* Frames of every camera come as fast as asked for (1) or paced by the frame rate (0). */
+TZA_API TZA_Status TzaSimSetUnpaced(int unpaced);
+
+/* Objects handed out and not yet given back, to find leaks and double frees. */
+typedef struct TzaSimLiveObjects {
+    uint32_t handles;
+    uint32_t discoveries;
+    uint32_t frames;
+    uint32_t channels;
+    uint32_t deviceInfos;
+    uint32_t addressLists;
+} TzaSimLiveObjects;
+TZA_API TZA_Status TzaSimGetLiveObjects(TzaSimLiveObjects* live);
+
+#endif /* TZA_SIM_CONTROL_H */

@@ -1,0 +1,28 @@
+// The library's operations by name, for injected failures (TzaSimFailNextCalls).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace tzasim {
+
+enum class Op : size_t {
+  InitConfig, InitDiscoveryConfig, InitGrabbingConfig,
+  StartDiscovery, StopDiscovery, GetNetworkBroadcastAddrs, FreeNetworkBroadcastAddrs,
+  GetDeviceInfo, FreeDeviceInfo,
+  Open, Close, IsConnected,
+  GetFrame, FreeFrame, FreeChannel,
+  GetFrameMode, SetFrameMode, GetFrameRate, SetFrameRate,
+  GetIntegrationTime, SetIntegrationTime, GetModulationFrequency, SetModulationFrequency,
+  GetGlobalOffset, SetGlobalOffset, GetChannelSelection, SetChannelSelection,
+  GetLibParam, SetLibParam, ReadRegister, WriteRegister,
+  SendReset, WriteCurrentConfigToNvm, RestoreDefaultConfig,
+  StartGrabbing, GetVersion,
+  Count
+};
+
+const char* opName(Op op);
+std::optional<Op> opFromName(const std::string& name);
+
+}  // namespace tzasim

@@ -1,0 +1,88 @@
+// The test-control interface (TzaSimControl.h).
+#include <new>
+
+#include "FaultInjector.h"
+#include "ObjectRegistry.h"
+#include "TzaSimControl.h"
+#include "World.h"
+
+using namespace tzasim;
+
+namespace {
+
+template <class F>
+TZA_Status control(F&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return TZA_StatusOutOfMemory;
+  } catch (...) {
+    return TZA_StatusInternalError;
+  }
+}
+
+template <class F>
+TZA_Status forCameras(int32_t camera, F&& action) noexcept {
+  return control([&] {
+    auto cams = World::instance().cameras(camera);
+    if (cams.empty()) return TZA_StatusInvalidParameter;
+    for (auto& c : cams) action(*c);
+    return TZA_StatusOk;
+  });
+}
+
+}  // namespace
+
+TZA_Status TzaSimConfigure(const char* cameras, const char* networks) {
+  return control([&] {
+    TZA_Status s = World::instance().configure(cameras, networks);
+    if (s == TZA_StatusOk) FaultInjector::instance().clear();
+    return s;
+  });
+}
+
+uint32_t TzaSimCameraCount(void) { return World::instance().cameraCount(); }
+
+TZA_Status TzaSimFailNextCalls(const char* operation, TZA_Status status, uint32_t count) {
+  return control([&] {
+    if (!operation) return TZA_StatusInvalidParameter;
+    auto op = opFromName(operation);
+    if (!op) return TZA_StatusInvalidParameter;
+    FaultInjector::instance().arm(*op, status, count);
+    return TZA_StatusOk;
+  });
+}
+
+TZA_Status TzaSimSetConnected(int32_t camera, int connected) {
+  return forCameras(camera, [&](LiveCamera& c) { c.setPluggedIn(connected != 0); });
+}
+
+TZA_Status TzaSimSetMalformations(int32_t camera, uint32_t mask) {
+  return forCameras(camera, [&](LiveCamera& c) { c.setMalformations(mask); });
+}
+
+TZA_Status TzaSimSetRegister(int32_t camera, uint32_t address, uint32_t value) {
+  if (address >= TZA_REGISTER_COUNT) return TZA_StatusInvalidParameter;
+  return forCameras(camera, [&](LiveCamera& c) { c.storeRegister(address, value); });
+}
+
+TZA_Status TzaSimSetUnpaced(int unpaced) {
+  return control([&] {
+    World::instance().setUnpaced(unpaced != 0);
+    return TZA_StatusOk;
+  });
+}
+
+TZA_Status TzaSimGetLiveObjects(TzaSimLiveObjects* live) {
+  return control([&] {
+    if (!live) return TZA_StatusInvalidParameter;
+    const LiveCounts c = ObjectRegistry::instance().counts();
+    live->handles = World::instance().handleCount();
+    live->discoveries = World::instance().discoveryCount();
+    live->frames = c.frames;
+    live->channels = c.channels;
+    live->deviceInfos = c.deviceInfos;
+    live->addressLists = c.addressLists;
+    return TZA_StatusOk;
+  });
+}
