@@ -13,6 +13,8 @@ function(add_gentl_producer target)
     PREFIX ""
     SUFFIX ".cti"
     OUTPUT_NAME "${ARG_OUTPUT_NAME}"
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN"
     LINK_DEPENDS "${GENTL_EXPORTS_MAP}")
   target_link_options(${target} PRIVATE "LINKER:--version-script=${GENTL_EXPORTS_MAP}")
   if(NOT LYR_SANITIZER)

@@ -6,4 +6,4 @@ scripts/install_deps.sh
 
 cmake -S . -B build/normal -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/normal -j "$(nproc)" --target gentl_consumer test_producer
-exec build/normal/tools/consumer/gentl_consumer "$(pwd)/build/normal/tests/test_producer/TestProducer.cti"
+exec build/normal/tools/consumer/gentl_consumer "$(pwd)/build/normal/lib/TestProducer.cti"
