@@ -14,11 +14,12 @@ void GenTLHandle::PostConstruct()
 {
     ScopeLock<SimpleLock> guard(object_lock);
     GENTL_ASSERT(!fully_constructed);
-    if (!fully_constructed)
-    {
-        DoPostConstruct();
-        fully_constructed = true;
-    }
+    if (fully_constructed)
+        return;
+    // Marked first: an object whose post-construction throws (out of memory) is released
+    // by its creator, and its destruction must not be mistaken for a programming error.
+    fully_constructed = true;
+    DoPostConstruct();
 }
 
 GC_ERROR GenTLHandle::Open()

@@ -43,6 +43,11 @@ public:
     void Lock() const { object_lock.Lock(); }
     void Unlock() const { object_lock.Unlock(); }
 
+    // Whether opening the object again while its handle is open hands out the same handle
+    // instead of failing as "in use". The remote device answers true: a consumer may ask
+    // a Device for its port any number of times.
+    virtual bool ReopenReturnsSameHandle() const { return false; }
+
 protected:
     virtual GC_ERROR DoOpen() { return GenTL::GC_ERR_SUCCESS; }
     virtual GC_ERROR DoClose() { return GenTL::GC_ERR_SUCCESS; }

@@ -1,15 +1,81 @@
 #include "GenTLLibrary.h"
 
-#include "CoreAssert.h"
 #include "GenTLBranding.h"
+#include "GenTLSystem.h"
 #include "Logger.h"
-#include "SmartPointers.h"
+
+#include <new>
+#include <stdexcept>
+#include <string>
 
 namespace GenTLCore
 {
 namespace
 {
 long lib_inst_counter = 0;
+
+// Pool changes are logged at severity 4. Building the line may itself run out of memory;
+// that must not leave the pool half-changed, so the line is then dropped.
+void LogPoolChange(const char* what, const GenTLHandle& object) noexcept
+{
+    if (!LogEnabled(TLLOG_INFO))
+        return;
+    try
+    {
+        TLLOG("HPool", TLLOG_INFO) << what << object.GetSimpleID() << std::endl;
+    }
+    catch (...)
+    {
+    }
+}
+
+GC_ERROR OutOfMemory(const char* text) noexcept
+{
+    try
+    {
+        return RetErrMsg(GenTL::GC_ERR_OUT_OF_MEMORY, text);
+    }
+    catch (...)
+    {
+        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
+    }
+}
+
+GC_ERROR UnexpectedFailure(const char* text) noexcept
+{
+    try
+    {
+        return RetErrMsg(GenTL::GC_ERR_ERROR, text);
+    }
+    catch (...)
+    {
+        return RetErrDirect(GenTL::GC_ERR_ERROR);
+    }
+}
+
+// An exception out of an object's open or close would leave the pool out of step with
+// the object (a closed object still pooled, or an announce whose failure the service
+// never hears of), so it becomes an error code here.
+template <class Call>
+GC_ERROR CallGuarded(const char* operation, Call&& call) noexcept
+{
+    try
+    {
+        return call();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return OutOfMemory((std::string(operation) + ": out of memory").c_str());
+    }
+    catch (const std::length_error&)
+    {
+        return OutOfMemory((std::string(operation) + ": out of memory").c_str());
+    }
+    catch (...)
+    {
+        return UnexpectedFailure((std::string(operation) + ": unexpected internal failure").c_str());
+    }
+}
 } // namespace
 
 GenTLLibrary::GenTLLibrary()
@@ -61,8 +127,35 @@ GC_ERROR GenTLLibrary::Initialize()
         ReleaseSingleInstanceLock();
         return RetErrMsg(GenTL::GC_ERR_ERROR, "InitLib: Initialization of TL-specific library infrastructure failed.");
     }
+    GENTL_ASSERT_MSG(pool.Empty(), "Handle pool contains rubbish upon initialization");
+    GENTL_ASSERT(!system);
+    CreateAndPostConstructSystem();
+    if (!system)
+    {
+        TLSpecificUninit();
+        ReleaseSingleInstanceLock();
+        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
+    }
     initialized = true;
     return RetOK();
+}
+
+void GenTLLibrary::CreateAndPostConstructSystem()
+{
+    try
+    {
+        system = CreateSystem();
+        if (system)
+            system->PostConstruct();
+    }
+    catch (const std::bad_alloc&)
+    {
+        system.reset();
+    }
+    catch (const std::length_error&)
+    {
+        system.reset();
+    }
 }
 
 void GenTLLibrary::ReleaseSingleInstanceLock()
@@ -79,6 +172,13 @@ GC_ERROR GenTLLibrary::Uninitialize()
     ScopeLock<SimpleLock> guard(library_lock);
     if (!initialized)
         return RetErrMsg(GenTL::GC_ERR_NOT_INITIALIZED, "CloseLib: attempt to close library, that is not initialized.");
+    GENTL_ASSERT(system);
+    const GENTL_HANDLE hsystem = PointerToHandle(system.get());
+    if (pool.Contains(hsystem))
+        CloseConsumerHandle<GenTLSystem>(hsystem); // closing the consumer's handles cannot fail GCCloseLib
+    system.reset();
+    GENTL_ASSERT_MSG(pool.Empty(), "pool.empty ()");
+    pool.Clear();
     const bool ok = TLSpecificUninit();
     ReleaseSingleInstanceLock();
     initialized = false;
@@ -88,12 +188,120 @@ GC_ERROR GenTLLibrary::Uninitialize()
     return RetOK();
 }
 
-GC_ERROR GenTLLibrary::GetLibInfo(GenTL::TL_INFO_CMD, GenTL::INFO_DATATYPE*, void*, size_t*)
+GC_ERROR GenTLLibrary::GetLibInfo(GenTL::TL_INFO_CMD iInfoCmd, GenTL::INFO_DATATYPE* piType, void* pBuffer,
+                                  size_t* piSize)
 {
     ScopeLock<SimpleLock> guard(library_lock);
     if (!initialized)
         return RetErrMsg(GenTL::GC_ERR_NOT_INITIALIZED, "GetLibInfo: the library is not initialized.");
-    return RetErrMsg(GenTL::GC_ERR_NOT_IMPLEMENTED, "GetLibInfo: system information is not available yet.");
+    GENTL_ASSERT(system);
+    return system->GetSystemInfo(iInfoCmd, piType, pBuffer, piSize);
+}
+
+GC_ERROR GenTLLibrary::GetSystemToOpen(SharedPointer<GenTLSystem>& sys_candidate)
+{
+    ScopeLock<SimpleLock> guard(library_lock);
+    GENTL_ASSERT_MSG(!sys_candidate, "!sys_candidate");
+    if (!initialized)
+        return RetErrMsg(GenTL::GC_ERR_NOT_INITIALIZED,
+                         "SysOpen: attempt to open a system handle with uninitialized library.");
+    GENTL_ASSERT(system);
+    sys_candidate = system;
+    return RetOK();
+}
+
+GC_ERROR GenTLLibrary::OpenConsumerHandle(const SharedPointer<GenTLHandle>& candidate, GENTL_HANDLE hparent,
+                                          void** phandle)
+{
+    ScopeLock<SimpleLock> guard(library_lock);
+    // Most opens resolve their parent without holding the library lock, so another thread
+    // may have closed the library or the parent in the meantime: both are answered, never
+    // asserted.
+    if (!initialized)
+        return RetErrMsg(GenTL::GC_ERR_NOT_INITIALIZED,
+                         "Open/Register: attempt to use an open handle operation with uninitialized library.");
+    if (phandle == nullptr)
+        return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "Open/Register: invalid output handle pointer.");
+    GENTL_ASSERT_MSG(candidate, "candidate");
+    if (!candidate)
+        return RetErrMsg(GenTL::GC_ERR_ERROR,
+                         "Open/Register: internal failure when looking up the opened object instance.");
+    if (hparent != nullptr && !pool.Contains(hparent))
+        return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Open/Register: parent handle not found in the pool");
+
+    const GENTL_HANDLE handle = PointerToHandle(candidate);
+    if (pool.Contains(handle))
+    {
+        if (!candidate->ReopenReturnsSameHandle())
+            return RetErrMsg(GenTL::GC_ERR_RESOURCE_IN_USE, "Open/Register: requested object is already in use");
+        GENTL_ASSERT_MSG(candidate->IsOpen(), "pooled remote device is open");
+        LogPoolChange("Reopened remote device handle: ", *candidate);
+        *phandle = handle;
+        return RetOK();
+    }
+
+    GENTL_ASSERT_MSG(!candidate->IsOpen(), "candidate object that is not pooled is not open");
+    const GC_ERROR err = CallGuarded("Open/Register", [&] { return candidate->Open(); });
+    if (err != GenTL::GC_ERR_SUCCESS)
+        return RetRethrow(err);
+    try
+    {
+        pool.Insert(handle, HandleInfo{hparent, candidate});
+    }
+    catch (...)
+    {
+        // An object that is open but not pooled could never be closed by the consumer.
+        CallGuarded("Open/Register", [&] { return candidate->Close(); });
+        return OutOfMemory("Open/Register: out of memory");
+    }
+    LogPoolChange("Handle added to the pool: ", *candidate);
+    *phandle = handle;
+    return RetOK();
+}
+
+GC_ERROR GenTLLibrary::FindForUse(GENTL_HANDLE handle, const HandleInfo*& entry) const
+{
+    if (!initialized)
+        return RetErrMsg(GenTL::GC_ERR_NOT_INITIALIZED, "Attempt to perform operations on an uninitialized library.");
+    entry = pool.Find(handle);
+    if (entry == nullptr)
+        return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Requested handle not found in the pool");
+    GENTL_ASSERT_MSG(entry->ptr, "pool_entry->second.ptr");
+    return RetOK();
+}
+
+GC_ERROR GenTLLibrary::CloseSubtree(GENTL_HANDLE handle)
+{
+    // Each child's close removes it from this handle's children, so the lowest remaining
+    // one is always next. The child is known to be pooled and every pooled object is a
+    // GenTLHandle, so this is the close for GenTLHandle without its checks.
+    for (GENTL_HANDLE child = pool.FirstChild(handle); child != nullptr; child = pool.FirstChild(handle))
+        CloseSubtree(child);
+
+    const HandleInfo* entry = pool.Find(handle);
+    GENTL_ASSERT_MSG(entry != nullptr, "closed handle in the pool");
+    // Our own reference: the object outlives its pool entry until the log line is written.
+    const SharedPointer<GenTLHandle> object = entry->ptr;
+    const GC_ERROR err = CallGuarded("Close/Unregister", [&] { return object->Close(); });
+    LogPoolChange("Handle to be removed from the pool: ", *object);
+    pool.Remove(handle);
+    return err;
+}
+
+GC_ERROR GenTLLibrary::GetParentHandle(GENTL_HANDLE handle, void** phparent)
+{
+    ScopeLock<SimpleLock> guard(library_lock);
+    if (!initialized)
+        return RetErrMsg(GenTL::GC_ERR_NOT_INITIALIZED,
+                         "GetParent: attempt to use a get-parent opreration with uninitialized library.");
+    if (phparent == nullptr)
+        return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "GetParent: invalid parent handle pointer");
+    const HandleInfo* entry = pool.Find(handle);
+    // The System's entry has no parent: asking for it is the same failure as an unknown handle.
+    if (entry == nullptr || !pool.Contains(entry->hparent))
+        return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "GetParent: requested handle not found in the pool");
+    *phparent = entry->hparent;
+    return RetOK();
 }
 
 } // namespace GenTLCore

@@ -1,23 +1,39 @@
 #ifndef GENTL_CORE_GENTL_LIBRARY_H
 #define GENTL_CORE_GENTL_LIBRARY_H
 
-// The one library object of the process. GCInitLib and GCCloseLib initialise and
-// uninitialise it. The producer derives its library object from this class and supplies
-// the hooks.
+// The one library object of the process and the registry of every handle a consumer
+// holds. GCInitLib and GCCloseLib initialise and uninitialise it; while it is initialised
+// it owns the System module and the handle pool. The service resolves, enters and closes
+// handles only through ReserveHandleForUse, OpenConsumerHandle and CloseConsumerHandle.
+// The producer derives its library object from this class and supplies the hooks.
+//
+// The library lock is recursive and held for the whole of every operation, including an
+// object's own open and close work and the close of a whole subtree; a lookup holds it only
+// while it searches, and the reference it hands out keeps the object alive afterwards.
 
+#include "CoreAssert.h"
 #include "ErrorHandling.h"
+#include "GenTLHandle.h"
+#include "GenTLHandlePool.h"
 #include "GenTL_v1_6.h"
+#include "SmartPointers.h"
 #include "SyncObjects.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace GenTLCore
 {
 using GenTL::GC_ERROR;
 
+class GenTLEvent;
+class GenTLSystem;
+
 class GenTLLibrary
 {
 public:
+    using HandleInfo = GenTLHandlePool::HandleInfo;
+
     GenTLLibrary();
     virtual ~GenTLLibrary();
     GenTLLibrary(const GenTLLibrary&) = delete;
@@ -28,6 +44,20 @@ public:
     bool IsInitialized() const;
     GC_ERROR GetLibInfo(GenTL::TL_INFO_CMD iInfoCmd, GenTL::INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
 
+    // The System for TLOpen; `sys_candidate` must be empty on entry.
+    GC_ERROR GetSystemToOpen(SharedPointer<GenTLSystem>& sys_candidate);
+    // Opens `candidate` and enters it under `hparent` (null only for the System), writing
+    // its handle through `phandle`. A remote device that is open already gets its handle again.
+    GC_ERROR OpenConsumerHandle(const SharedPointer<GenTLHandle>& candidate, GENTL_HANDLE hparent, void** phandle);
+    // A strong reference to the object of `handle` as a T; `instance` must be empty on entry.
+    template <class T>
+    GC_ERROR ReserveHandleForUse(GENTL_HANDLE handle, SharedPointer<T>& instance);
+    // Closes `handle`, whose object must be a T, after every handle opened below it.
+    template <class T>
+    GC_ERROR CloseConsumerHandle(GENTL_HANDLE handle);
+    GC_ERROR GetParentHandle(GENTL_HANDLE handle, void** phparent);
+
+    // For ScopeLock<GenTLLibrary>: the service holds the lock across some opens.
     void Lock() const { library_lock.Lock(); }
     void Unlock() const { library_lock.Unlock(); }
 
@@ -38,16 +68,63 @@ protected:
     virtual bool TLSpecificInit() = 0;
     virtual bool TLSpecificUninit() = 0;
     virtual void LogHostTLOverview() = 0;
+    // The producer's System module; an empty result means out of memory.
+    virtual SharedPointer<GenTLSystem> CreateSystem() = 0;
 
 private:
     void ReleaseSingleInstanceLock();
+    void CreateAndPostConstructSystem();
+    // Every check of a lookup but the class test; on success `entry` is set.
+    GC_ERROR FindForUse(GENTL_HANDLE handle, const HandleInfo*& entry) const;
+    // Children (lowest handle first, results discarded), then the object itself, then its
+    // entry leaves the pool; returns the object's own close result.
+    GC_ERROR CloseSubtree(GENTL_HANDLE handle);
 
     bool initialized = false;
     mutable SimpleLock library_lock;
     // Created by GCInitLib only when a single instance is enforced: its name comes from
     // the producer's branding, which does not exist yet when this object is built.
     std::unique_ptr<SystemWideLock> single_instance_lock;
+    GenTLHandlePool pool;
+    SharedPointer<GenTLSystem> system;
 };
+
+template <class T>
+GC_ERROR GenTLLibrary::ReserveHandleForUse(GENTL_HANDLE handle, SharedPointer<T>& instance)
+{
+    static_assert(std::is_base_of<GenTLHandle, T>::value, "only handle objects are pooled");
+    ScopeLock<SimpleLock> guard(library_lock);
+    const HandleInfo* entry = nullptr;
+    const GC_ERROR err = FindForUse(handle, entry);
+    if (err != GenTL::GC_ERR_SUCCESS)
+        return err;
+    GENTL_ASSERT_MSG(!instance, "!instance");
+    instance = DynamicPointerCast<T>(entry->ptr);
+    if (!instance)
+        return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Requested handle is of unexpected type");
+    return RetOK();
+}
+
+template <class T>
+GC_ERROR GenTLLibrary::CloseConsumerHandle(GENTL_HANDLE handle)
+{
+    static_assert(std::is_base_of<GenTLHandle, T>::value, "only handle objects are pooled");
+    ScopeLock<SimpleLock> guard(library_lock);
+    if (!initialized)
+        return RetErrMsg(GenTL::GC_ERR_NOT_INITIALIZED,
+                         "Close/Unregister: attempt to use a close handle operation with uninitialized library.");
+    const HandleInfo* entry = pool.Find(handle);
+    if (entry == nullptr)
+    {
+        // Unregistering an event that is not registered answers "not initialised".
+        const GC_ERROR code =
+            std::is_same<T, GenTLEvent>::value ? GenTL::GC_ERR_NOT_INITIALIZED : GenTL::GC_ERR_INVALID_HANDLE;
+        return RetErrMsg(code, "Close/Unregister: requested handle not found in the pool");
+    }
+    if (!DynamicPointerCast<T>(entry->ptr))
+        return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Close/Unregister: requested handle is of unexpected type");
+    return CloseSubtree(handle);
+}
 
 } // namespace GenTLCore
 

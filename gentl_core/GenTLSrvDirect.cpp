@@ -4,6 +4,7 @@
 #include "ErrorHandling.h"
 #include "GenTLBranding.h"
 #include "GenTLLibrary.h"
+#include "GenTLSystem.h"
 
 #include <cstring>
 
@@ -136,12 +137,16 @@ GC_ERROR GenTLSrvDirect::EventKill(EVENT_HANDLE hEvent)
 
 GC_ERROR GenTLSrvDirect::TLOpen(TL_HANDLE* phTL)
 {
-    return NotImplemented("TLOpen");
+    SharedPointer<GenTLSystem> system;
+    const GC_ERROR err = lib->GetSystemToOpen(system);
+    if (err != GC_ERR_SUCCESS)
+        return RetRethrow(err);
+    return lib->OpenConsumerHandle(system, GENTL_INVALID_HANDLE, phTL);
 }
 
 GC_ERROR GenTLSrvDirect::TLClose(TL_HANDLE hTL)
 {
-    return NotImplemented("TLClose");
+    return lib->CloseConsumerHandle<GenTLSystem>(hTL);
 }
 
 GC_ERROR GenTLSrvDirect::TLGetInfo(TL_HANDLE hTL, TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
@@ -321,17 +326,17 @@ GC_ERROR GenTLSrvDirect::DSGetBufferChunkData(DS_HANDLE hDataStream, BUFFER_HAND
 
 GC_ERROR GenTLSrvDirect::IFGetParentTL(IF_HANDLE hIface, TL_HANDLE* phSystem)
 {
-    return NotImplemented("IFGetParentTL");
+    return lib->GetParentHandle(hIface, phSystem);
 }
 
 GC_ERROR GenTLSrvDirect::DevGetParentIF(DEV_HANDLE hDevice, IF_HANDLE* phIface)
 {
-    return NotImplemented("DevGetParentIF");
+    return lib->GetParentHandle(hDevice, phIface);
 }
 
 GC_ERROR GenTLSrvDirect::DSGetParentDev(DS_HANDLE hDataStream, DEV_HANDLE* phDevice)
 {
-    return NotImplemented("DSGetParentDev");
+    return lib->GetParentHandle(hDataStream, phDevice);
 }
 
 GC_ERROR GenTLSrvDirect::DSGetNumBufferParts(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint32_t* piNumParts)

@@ -70,6 +70,42 @@ TEST_F(LibraryLifeTest, SingleInstanceLockIsTakenAndReleased)
     EXPECT_EQ(api.GCCloseLib(), GC_ERR_SUCCESS);
 }
 
+TEST_F(LibraryLifeTest, CloseLibClosesTheOpenSystemAndReleasesIt)
+{
+    for (const bool open_system : {true, false})
+    {
+        ASSERT_EQ(api.GCInitLib(), GC_ERR_SUCCESS);
+        EXPECT_EQ(script.systems_alive, 1) << "each init creates a System";
+        const int closes_before = script.system_closes;
+        TL_HANDLE system = GENTL_INVALID_HANDLE;
+        if (open_system)
+        {
+            ASSERT_EQ(api.TLOpen(&system), GC_ERR_SUCCESS);
+        }
+        EXPECT_EQ(api.GCCloseLib(), GC_ERR_SUCCESS);
+        EXPECT_EQ(script.system_closes - closes_before, open_system ? 1 : 0);
+        EXPECT_EQ(script.systems_alive, 0);
+    }
+}
+
+TEST_F(LibraryLifeTest, WithoutASystemInitLibFailsOutOfMemoryAndReleasesWhatItTook)
+{
+    using Factory = TestProducer::Script::SystemFactory;
+    script.single_instance_enforced = true;
+    for (const Factory factory : {Factory::ReturnEmpty, Factory::ThrowBadAlloc})
+    {
+        script.create_system = factory;
+        const int uninit_calls = script.tl_specific_uninit_calls;
+        EXPECT_EQ(api.GCInitLib(), GC_ERR_OUT_OF_MEMORY);
+        EXPECT_EQ(script.tl_specific_uninit_calls, uninit_calls + 1);
+        EXPECT_EQ(api.GCCloseLib(), GC_ERR_NOT_INITIALIZED);
+    }
+    script.create_system = Factory::Create;
+    EXPECT_EQ(api.GCInitLib(), GC_ERR_SUCCESS) << "the cross-process lock was released";
+    EXPECT_EQ(GetLastError(api).code, GC_ERR_SUCCESS);
+    EXPECT_EQ(api.GCCloseLib(), GC_ERR_SUCCESS);
+}
+
 TEST(ExportBoundaryTest, AnExceptionInsideTheLibraryBecomesAnErrorCode)
 {
     using Throw = TestProducer::Script::Throw;

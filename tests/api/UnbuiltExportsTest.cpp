@@ -1,5 +1,6 @@
-// Until the modules exist, every export beyond the library calls reaches the service and
-// answers "not implemented" with a text that names the function.
+// Until the modules exist, every export beyond the library calls, TLOpen, TLClose and the
+// get-parent calls reaches the service and answers "not implemented" with a text that
+// names the function.
 
 #include "GenTLApi.h"
 
@@ -28,8 +29,6 @@ TEST(UnbuiltExportsTest, AnswerNotImplementedWithTheirName)
         {"EventGetInfo", [](const GenTLApi& api) { return api.EventGetInfo(nullptr, {}, nullptr, nullptr, nullptr); }},
         {"EventFlush", [](const GenTLApi& api) { return api.EventFlush(nullptr); }},
         {"EventKill", [](const GenTLApi& api) { return api.EventKill(nullptr); }},
-        {"TLOpen", [](const GenTLApi& api) { return api.TLOpen(nullptr); }},
-        {"TLClose", [](const GenTLApi& api) { return api.TLClose(nullptr); }},
         {"TLGetInfo", [](const GenTLApi& api) { return api.TLGetInfo(nullptr, {}, nullptr, nullptr, nullptr); }},
         {"TLGetNumInterfaces", [](const GenTLApi& api) { return api.TLGetNumInterfaces(nullptr, nullptr); }},
         {"TLGetInterfaceID", [](const GenTLApi& api) { return api.TLGetInterfaceID(nullptr, {}, nullptr, nullptr); }},
@@ -65,9 +64,6 @@ TEST(UnbuiltExportsTest, AnswerNotImplementedWithTheirName)
         {"GCReadPortStacked", [](const GenTLApi& api) { return api.GCReadPortStacked(nullptr, nullptr, nullptr); }},
         {"GCWritePortStacked", [](const GenTLApi& api) { return api.GCWritePortStacked(nullptr, nullptr, nullptr); }},
         {"DSGetBufferChunkData", [](const GenTLApi& api) { return api.DSGetBufferChunkData(nullptr, nullptr, nullptr, nullptr); }},
-        {"IFGetParentTL", [](const GenTLApi& api) { return api.IFGetParentTL(nullptr, nullptr); }},
-        {"DevGetParentIF", [](const GenTLApi& api) { return api.DevGetParentIF(nullptr, nullptr); }},
-        {"DSGetParentDev", [](const GenTLApi& api) { return api.DSGetParentDev(nullptr, nullptr); }},
         {"DSGetNumBufferParts", [](const GenTLApi& api) { return api.DSGetNumBufferParts(nullptr, nullptr, nullptr); }},
         {"DSGetBufferPartInfo", [](const GenTLApi& api) { return api.DSGetBufferPartInfo(nullptr, nullptr, {}, {}, nullptr, nullptr, nullptr); }},
         {"DSAnnounceCompositeBuffer", [](const GenTLApi& api) { return api.DSAnnounceCompositeBuffer(nullptr, {}, nullptr, nullptr, nullptr, nullptr); }},

@@ -27,4 +27,16 @@ inline GenTLCore::SharedPointer<GenTLCore::GenTLBranding> InjectProducerLikeBran
     return brand;
 }
 
+// Injects a ProducerLikeBranding for a scope; the defaults answer again afterwards.
+class ScopedProducerLikeBranding
+{
+public:
+    ScopedProducerLikeBranding() : brand(InjectProducerLikeBranding()) {}
+    ~ScopedProducerLikeBranding() { GenTLCore::InitBranding()->StartupConfigure(GenTLCore::SharedPointer<GenTLCore::GenTLBranding>()); }
+    ScopedProducerLikeBranding(const ScopedProducerLikeBranding&) = delete;
+    ScopedProducerLikeBranding& operator=(const ScopedProducerLikeBranding&) = delete;
+
+    GenTLCore::SharedPointer<GenTLCore::GenTLBranding> brand;
+};
+
 #endif

@@ -88,8 +88,17 @@ TEST(LastErrorTest, ReadingDoesNotCreateARecord)
     TLSControl* control = GetTLSControlInst();
     const size_t before = control->SlotCount();
     std::thread([] { Current(); }).join();
-    RetErrMsg(GC_ERR_ERROR, "now stored");
-    EXPECT_EQ(control->SlotCount(), before + 1);
+    EXPECT_EQ(control->SlotCount(), before);
+    TestSupport::Barrier stored(2);
+    std::thread failing([&] {
+        RetErrMsg(GC_ERR_ERROR, "now stored");
+        stored.ArriveAndWait();
+        stored.ArriveAndWait();
+    });
+    stored.ArriveAndWait();
+    EXPECT_EQ(control->SlotCount(), before + 1) << "recording creates the record";
+    stored.ArriveAndWait();
+    failing.join();
 }
 
 struct ErrorNameCase

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,17 @@ TEST(HandleLifeTest, MarkDeadRunsItsHookEveryTime)
     h.MarkDead();
     EXPECT_EQ(h.calls, (std::vector<std::string>{"post", "dead", "dead"}));
     EXPECT_EQ(h.GetSimpleID(), h.GetID());
+}
+
+TEST(HandleLifeTest, AnObjectWhosePostConstructionThrowsCanStillBeReleased)
+{
+    struct ThrowingPost : ProbeHandle
+    {
+        void DoPostConstruct() override { throw std::bad_alloc(); }
+    };
+    auto h = MakeSharedPointer<ThrowingPost>();
+    EXPECT_THROW(h->PostConstruct(), std::bad_alloc);
+    h.reset(); // must not end the process
 }
 
 TEST(HandleDeathTest, LifeCycleMisuseIsAProgrammingError)

@@ -11,8 +11,7 @@ namespace
 class ModuleIDTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { brand = InjectProducerLikeBranding(); }
-    SharedPointer<GenTLBranding> brand;
+    ScopedProducerLikeBranding branding;
 };
 
 TEST_F(ModuleIDTest, IDsCombineThePrefixWithFixedTexts)

@@ -2,6 +2,7 @@
 #include "ThreadInterface.h"
 
 #include "ChildProcess.h"
+#include "Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -30,51 +31,10 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using TestSupport::Watchdog;
+using TestSupport::WaitFor;
 
-// Ends the process when a test hangs (a lock that never frees, a wait nobody ends),
-// so that a fault shows as a failure instead of a stuck run.
-class Watchdog
-{
-public:
-    explicit Watchdog(std::chrono::seconds limit = 20s)
-        : thread([this, limit] {
-              std::unique_lock<std::mutex> guard(mutex);
-              if (!done_cv.wait_for(guard, limit, [this] { return done; }))
-              {
-                  std::fprintf(stderr, "watchdog: the test hung\n");
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> guard(mutex);
-            done = true;
-        }
-        done_cv.notify_one();
-        thread.join();
-    }
 
-private:
-    std::mutex mutex;
-    std::condition_variable done_cv;
-    bool done = false;
-    std::thread thread;
-};
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10000ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 template <class T>
 bool IsReady(const std::future<T>& result)

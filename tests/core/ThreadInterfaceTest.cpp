@@ -1,5 +1,7 @@
 #include "ThreadInterface.h"
 
+#include "Watchdog.h"
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -25,39 +27,9 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using TestSupport::Watchdog;
+using TestSupport::WaitFor;
 
-// Ends the process when a test hangs (a lock that never frees, a wait nobody ends),
-// so that a fault shows as a failure instead of a stuck run.
-class Watchdog
-{
-public:
-    explicit Watchdog(std::chrono::seconds limit = 20s)
-        : thread([this, limit] {
-              std::unique_lock<std::mutex> guard(mutex);
-              if (!done_cv.wait_for(guard, limit, [this] { return done; }))
-              {
-                  std::fprintf(stderr, "watchdog: the test hung\n");
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> guard(mutex);
-            done = true;
-        }
-        done_cv.notify_one();
-        thread.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable done_cv;
-    bool done = false;
-    std::thread thread;
-};
 
 // Sets the layer's recursive-mutex switch for one scope.
 class NativeRecursiveSwitch
@@ -111,17 +83,6 @@ void* CreateMutex(const MutexKind& kind)
     return mutex;
 }
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10000ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Another thread takes `mutex`, marks itself waiting and calls `wait`; once it is
 // inside the wait (it holds the mutex until then), this thread signals the condition.

@@ -2,6 +2,7 @@
 #include "ThreadInterface.h"
 
 #include "ChildProcess.h"
+#include "Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using TestSupport::WaitFor;
 
 // A bounded, re-armable barrier for thread bodies: the test opens it once the state it
 // wants the body to observe is in place.
@@ -118,18 +120,6 @@ void ExpectAssertion(const std::function<void()>& body, const std::string& text)
     EXPECT_FALSE(result.exited) << "the child did not die; its standard error:\n" << result.stderr_text;
     EXPECT_EQ(result.signal, SIGABRT);
     EXPECT_NE(result.stderr_text.find("assertion failed: " + text + " ("), std::string::npos) << result.stderr_text;
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10000ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 } // namespace

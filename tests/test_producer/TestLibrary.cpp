@@ -2,6 +2,7 @@
 
 #include "GenTLBranding.h"
 #include "TestProducerScript.h"
+#include "TestSystem.h"
 
 #include <new>
 #include <stdexcept>
@@ -40,6 +41,17 @@ bool TestLibrary::TLSpecificUninit()
 {
     ++GetScript().tl_specific_uninit_calls;
     return GetScript().tl_specific_uninit_result;
+}
+
+GenTLCore::SharedPointer<GenTLCore::GenTLSystem> TestLibrary::CreateSystem()
+{
+    switch (GetScript().create_system.load())
+    {
+    case Script::SystemFactory::Create: break;
+    case Script::SystemFactory::ReturnEmpty: return GenTLCore::SharedPointer<GenTLCore::GenTLSystem>();
+    case Script::SystemFactory::ThrowBadAlloc: throw std::bad_alloc();
+    }
+    return GenTLCore::MakeSharedPointer<TestSystem>();
 }
 
 } // namespace TestProducer

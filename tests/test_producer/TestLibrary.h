@@ -16,6 +16,7 @@ protected:
     bool TLSpecificInit() override;
     bool TLSpecificUninit() override;
     void LogHostTLOverview() override {}
+    GenTLCore::SharedPointer<GenTLCore::GenTLSystem> CreateSystem() override;
 };
 
 } // namespace TestProducer

@@ -32,6 +32,18 @@ struct Script
     std::atomic<bool> single_instance_enforced{false};
     // What TLSpecificInit throws, to exercise the export boundary.
     std::atomic<Throw> init_throws{Throw::Nothing};
+
+    // How CreateSystem answers: with a System, with nothing (out of memory), or by throwing.
+    enum class SystemFactory
+    {
+        Create,
+        ReturnEmpty,
+        ThrowBadAlloc
+    };
+    std::atomic<SystemFactory> create_system{SystemFactory::Create};
+    // Test Systems in existence, and closes of their handles.
+    std::atomic<int> systems_alive{0};
+    std::atomic<int> system_closes{0};
 };
 
 Script& GetScript();

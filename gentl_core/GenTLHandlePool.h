@@ -1,0 +1,62 @@
+#ifndef GENTL_CORE_GENTL_HANDLE_POOL_H
+#define GENTL_CORE_GENTL_HANDLE_POOL_H
+
+// The consumer's open handles: each maps to the handle it was opened under and a strong
+// reference that keeps its object alive. Every call of the consumer resolves its handle
+// here, so a lookup is hashed and costs the same with ten or ten thousand open handles.
+// Each entry also lists its children ordered by handle value: a recursive close visits
+// exactly the children, siblings in ascending order, without scanning the pool.
+//
+// Not thread-safe on its own: the library lock guards it.
+
+#include "GenTLHandle.h"
+#include "SmartPointers.h"
+
+#include <cstddef>
+#include <set>
+#include <unordered_map>
+
+namespace GenTLCore
+{
+
+class GenTLHandlePool
+{
+public:
+    struct HandleInfo
+    {
+        GENTL_HANDLE hparent = nullptr; // null for the System
+        SharedPointer<GenTLHandle> ptr; // never empty in the pool
+    };
+
+    // Null when `handle` is not in the pool. The result stays valid until the entry itself
+    // is removed (entering or removing other handles does not move it).
+    const HandleInfo* Find(GENTL_HANDLE handle) const;
+    bool Contains(GENTL_HANDLE handle) const { return Find(handle) != nullptr; }
+
+    // Enters `handle`, whose parent is null or already in the pool and which is not in it
+    // yet. On an allocation failure nothing is entered and the exception passes on.
+    void Insert(GENTL_HANDLE handle, const HandleInfo& info);
+    // Removes `handle`, whose children must have left before it.
+    void Remove(GENTL_HANDLE handle);
+
+    // The child of `handle` with the lowest handle value; null when it has none.
+    GENTL_HANDLE FirstChild(GENTL_HANDLE handle) const;
+
+    bool Empty() const { return entries.empty(); }
+    size_t Size() const { return entries.size(); }
+    void Clear();
+
+private:
+    struct Entry
+    {
+        HandleInfo info;
+        // std::less gives pointers a total order, the order of their values here.
+        std::set<GENTL_HANDLE> children;
+    };
+
+    std::unordered_map<GENTL_HANDLE, Entry> entries;
+};
+
+} // namespace GenTLCore
+
+#endif

@@ -1,0 +1,93 @@
+// GCInitLib without a System, and the programming errors the library object refuses to
+// continue after.
+
+#include "HandlePoolTestSupport.h"
+
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <functional>
+
+using namespace PoolTest;
+using namespace GenTL;
+
+namespace
+{
+
+TEST(LibraryInitTest, WithoutASystemInitLibFailsOutOfMemoryAndStaysUninitialised)
+{
+    FakeLibrary& library = FakeLibrary::Instance();
+    for (const FakeLibrary::SystemFactory factory :
+         {FakeLibrary::SystemFactory::ReturnEmpty, FakeLibrary::SystemFactory::ThrowBadAlloc})
+    {
+        library.factory = factory;
+        RetErrMsg(GC_ERR_IO, "Earlier: failure");
+        const int uninit_calls = library.uninit_calls;
+
+        EXPECT_EQ(library.Initialize(), GC_ERR_OUT_OF_MEMORY);
+        EXPECT_FALSE(library.IsInitialized());
+        EXPECT_EQ(library.uninit_calls, uninit_calls + 1) << "the producer cleans up again";
+        EXPECT_EQ(LastError().code, GC_ERR_SUCCESS) << "reset by the init, and the failure is not stored";
+        EXPECT_EQ(LastError().text, "No Error");
+    }
+    library.factory = FakeLibrary::SystemFactory::Create;
+    ASSERT_EQ(library.Initialize(), GC_ERR_SUCCESS);
+    EXPECT_EQ(library.Uninitialize(), GC_ERR_SUCCESS);
+    library.last_system.reset();
+}
+
+TEST(LibraryInitTest, ProgrammingErrorsEndTheProcess)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(FakeLibrary&)> body;
+        const char* assertion;
+    };
+    const Case cases[] = {
+        {"opening no object",
+         [](FakeLibrary& library) {
+             void* handle = nullptr;
+             library.OpenConsumerHandle(SharedPointer<GenTLHandle>(), nullptr, &handle);
+         },
+         "candidate"},
+        {"a lookup into a reference that is already set",
+         [](FakeLibrary& library) {
+             SharedPointer<GenTLSystem> candidate;
+             library.GetSystemToOpen(candidate);
+             void* handle = nullptr;
+             library.OpenConsumerHandle(candidate, nullptr, &handle);
+             library.ReserveHandleForUse(handle, candidate);
+         },
+         "!instance"},
+        {"asking for the System into a reference that is already set",
+         [](FakeLibrary& library) {
+             SharedPointer<GenTLSystem> candidate;
+             library.GetSystemToOpen(candidate);
+             library.GetSystemToOpen(candidate);
+         },
+         "!sys_candidate"},
+        {"destroying an initialised library", [](FakeLibrary&) { std::exit(0); }, "!initialized"},
+    };
+    for (const Case& c : cases)
+    {
+        const TestSupport::ChildResult result = TestSupport::RunInChild(
+            [&c] {
+                FakeLibrary& library = FakeLibrary::Instance();
+                if (library.Initialize() == GC_ERR_SUCCESS)
+                    c.body(library);
+            },
+            20);
+        EXPECT_FALSE(result.exited) << c.what << "\n" << result.stderr_text;
+        EXPECT_EQ(result.signal, SIGABRT) << c.what;
+        EXPECT_NE(result.stderr_text.find(std::string("assertion failed: ") + c.assertion + " ("), std::string::npos)
+            << c.what << "\n"
+            << result.stderr_text;
+    }
+}
+
+} // namespace
