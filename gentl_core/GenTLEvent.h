@@ -245,12 +245,15 @@ void GenTLEventImpl<T>::ApplyModification(const T& entry, EvtQModification mode,
         return;
     case EVTQ_REPLACE_ALL:
     {
-        std::deque<T> fresh;
-        fresh.push_back(entry);
-        returned_events.reserve(evt_queue.size());
-        for (T& queued : evt_queue)
-            returned_events.push_back(std::move(queued));
-        evt_queue.swap(fresh);
+        // In place, so that a caller reusing its vector allocates nothing per entry: the
+        // new entry goes in first (the only step that may throw), then everything before
+        // it is handed back.
+        const size_t old_entries = evt_queue.size();
+        returned_events.reserve(old_entries);
+        evt_queue.push_back(entry);
+        for (size_t i = 0; i < old_entries; ++i)
+            returned_events.push_back(std::move(evt_queue[i]));
+        evt_queue.erase(evt_queue.begin(), evt_queue.begin() + static_cast<std::ptrdiff_t>(old_entries));
         return;
     }
     }

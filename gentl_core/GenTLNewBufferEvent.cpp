@@ -41,11 +41,14 @@ bool GenTLNewBufferEvent::AddNewBufferEvent(GenTL::BUFFER_HANDLE buffer, void* u
         // removed from the queue but not reported would never return to the engine.
         if (mode == EVTQ_OVERWRITE_OLDEST_KEEP_ONE || mode == EVTQ_REPLACE_ALL)
             returned_bufs.reserve(QueueSizeLocked());
-        std::vector<NewBufferEventData> returned;
-        if (!AddEventDataLocked(NewBufferEventData{buffer, user_pointer}, mode, returned))
+        // A member guarded by the queue mutex: its capacity stays, so the frame path does
+        // not allocate.
+        returned_scratch.clear();
+        if (!AddEventDataLocked(NewBufferEventData{buffer, user_pointer}, mode, returned_scratch))
             return false;
-        for (const NewBufferEventData& entry : returned)
+        for (const NewBufferEventData& entry : returned_scratch)
             returned_bufs.push_back(entry.BufferHandle);
+        returned_scratch.clear();
         return true;
     }
     catch (const std::bad_alloc&)

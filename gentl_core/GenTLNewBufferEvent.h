@@ -49,6 +49,10 @@ protected:
     // The queued entry keeps its own buffer and user pointer; its buffer takes over the
     // data of the auxiliary buffer the new entry names.
     void DeepOverwriteQueueEntry(NewBufferEventData& queued, const NewBufferEventData& new_entry) override;
+
+private:
+    // Entries handed back by the last add; only touched under the queue mutex.
+    std::vector<NewBufferEventData> returned_scratch;
 };
 
 } // namespace GenTLCore
