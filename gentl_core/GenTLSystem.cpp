@@ -1,20 +1,567 @@
 #include "GenTLSystem.h"
 
+#include "CoreAssert.h"
 #include "ErrorHandling.h"
+#include "GenTLBranding.h"
+#include "GenTLInterface.h"
+#include "InfoCommandHandling.h"
+#include "Logger.h"
+#include "MiscUtils.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace GenTLCore
 {
+long sys_inst_counter = 0;
 
-GC_ERROR GenTLSystem::GetSystemInfo(GenTL::TL_INFO_CMD iInfoCmd, GenTL::INFO_DATATYPE* piType, void* pBuffer,
-                                    size_t* piSize)
+namespace
 {
-    ScopeLock<SimpleLock> guard(GetInstLock());
-    return DoGetSystemInfo(iInfoCmd, piType, pBuffer, piSize);
+// Register ids of the System's own registers.
+enum SystemRegister : unsigned int
+{
+    REG_TLID = 1001,
+    REG_TL_PATH,
+    REG_TL_VENDOR_NAME,
+    REG_TL_MODEL_NAME,
+    REG_TL_FILE_NAME,
+    REG_TL_DISPLAY_NAME,
+    REG_TL_VERSION,
+    REG_GENTL_VERSION_MAJOR,
+    REG_GENTL_VERSION_MINOR,
+    REG_INTERFACE_UPDATE_LIST,
+    REG_NR_INTERFACES,
+    REG_INTERFACE_SELECTOR,
+    REG_INTERFACE_UPDATE_TIMEOUT,
+    REG_INTERFACE_ID,
+    REG_MAGIC_READ_ZERO,
+    REG_FEATURE_PERSISTENCE_START,
+    REG_FEATURE_PERSISTENCE_END,
+    REG_REGISTERS_STREAMING_START,
+    REG_REGISTERS_STREAMING_END,
+    REG_XML_TEXT,
+    REG_DBG_FIRE_ERROR_EVENT,
+    REG_DBG_U32_WO,
+    REG_DBG_U32_RW,
+    REG_DBG_U32_WO_READBACK,
+    REG_DBG_STR_WO,
+    REG_DBG_STR_RW,
+    REG_DBG_STR_WO_READBACK,
+    REG_DBG_FIRE_MODULE_EVENT
+};
+
+// The registers behind the System XML, in its order.
+const RegisterInfo_ system_registers[] = {
+    {REG_TLID, REG_TYPE_STRING, 0x00000000, 512, REG_RO, false},
+    {REG_TL_PATH, REG_TYPE_STRING, 0x00000200, 512, REG_RO, false},
+    {REG_TL_VENDOR_NAME, REG_TYPE_STRING, 0x00000400, 32, REG_RO, false},
+    {REG_TL_MODEL_NAME, REG_TYPE_STRING, 0x00000420, 32, REG_RO, false},
+    {REG_TL_FILE_NAME, REG_TYPE_STRING, 0x00000440, 32, REG_RO, false},
+    {REG_TL_DISPLAY_NAME, REG_TYPE_STRING, 0x00000460, 32, REG_RO, false},
+    {REG_TL_VERSION, REG_TYPE_STRING, 0x00000480, 16, REG_RO, false},
+    {REG_GENTL_VERSION_MAJOR, REG_TYPE_UINT32, 0x00000490, 4, REG_RO, false},
+    {REG_GENTL_VERSION_MINOR, REG_TYPE_UINT32, 0x00000494, 4, REG_RO, false},
+    {REG_INTERFACE_UPDATE_LIST, REG_TYPE_UINT32, 0x10000000, 4, REG_WO, false},
+    {REG_NR_INTERFACES, REG_TYPE_UINT32, 0x10000004, 4, REG_RO, false},
+    {REG_INTERFACE_SELECTOR, REG_TYPE_UINT32, 0x10000008, 4, REG_RW, false},
+    {REG_INTERFACE_UPDATE_TIMEOUT, REG_TYPE_UINT32, 0x1000000C, 4, REG_RW, false},
+    {REG_INTERFACE_ID, REG_TYPE_STRING, 0x10000010, 128, REG_RO, false},
+    {REG_MAGIC_READ_ZERO, REG_TYPE_UINT32, 0x0F000000, 4, REG_RO, false},
+    {REG_FEATURE_PERSISTENCE_START, REG_TYPE_UINT32, 0x0E000000, 4, REG_WO, false},
+    {REG_FEATURE_PERSISTENCE_END, REG_TYPE_UINT32, 0x0E000004, 4, REG_WO, false},
+    {REG_REGISTERS_STREAMING_START, REG_TYPE_UINT32, 0x0E000008, 4, REG_WO, false},
+    {REG_REGISTERS_STREAMING_END, REG_TYPE_UINT32, 0x0E00000C, 4, REG_WO, false},
+};
+
+constexpr uint32_t GENTL_VERSION_MAJOR = 1;
+constexpr uint32_t GENTL_VERSION_MINOR = 6;
+constexpr GenTL::TL_INFO_CMD TL_INFO_CORE_NAME = 3300;
+constexpr GenTL::TL_INFO_CMD TL_INFO_CORE_VALUE = 3301;
+constexpr uint32_t UPDATE_TIMEOUT_INFINITE = 0xFFFFFFFF;
+
+GC_ERROR RetSystemClosed(const char* operation)
+{
+    return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, std::string(operation) + ": the System module is not open");
 }
 
-GC_ERROR GenTLSystem::DoGetSystemInfo(GenTL::TL_INFO_CMD, GenTL::INFO_DATATYPE*, void*, size_t*)
+GC_ERROR RetUnknownInfoCmd()
 {
-    return RetErrMsg(GenTL::GC_ERR_NOT_IMPLEMENTED, "GetSystemInfo: system information is not available yet.");
+    return RetErrMsg(GenTL::GC_ERR_NOT_IMPLEMENTED, "GetTLInfo: unknown system info command requested");
+}
+
+GC_ERROR RetNoProducerPath()
+{
+    return RetErrMsg(GenTL::GC_ERR_ERROR, "Internal error: failed to query the producer path");
+}
+
+// A producer that cannot allocate its Interface counts as one that answered nothing.
+SharedPointer<GenTLInterface> EmptyOnAllocationFailure(const std::function<SharedPointer<GenTLInterface>()>& create)
+{
+    try
+    {
+        return create();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    catch (const std::length_error&)
+    {
+    }
+    return SharedPointer<GenTLInterface>();
+}
+} // namespace
+
+GenTLSystem::GenTLSystem() : module_id(BuildSystemID(true))
+{
+    // Counted, not asserted to be one: a consumer call that looked the System up keeps it
+    // alive after GCCloseLib, so a GCInitLib on another thread meanwhile rightly creates
+    // the next System while the old one still exists.
+    AtomicIncrement(&sys_inst_counter);
+}
+
+GenTLSystem::~GenTLSystem()
+{
+    GENTL_ASSERT(!IsOpen());
+    GENTL_ASSERT(all_itfs.empty());
+    AtomicDecrement(&sys_inst_counter);
+}
+
+std::string GenTLSystem::GetSimpleID() const
+{
+    return BuildSystemID(false);
+}
+
+std::string GenTLSystem::GetDisplayName() const
+{
+    return GetBranding()->SysDisplayName();
+}
+
+// ---- TL information ---------------------------------------------------------------------
+
+GC_ERROR GenTLSystem::GetSystemInfo(GenTL::TL_INFO_CMD cmd, GenTL::INFO_DATATYPE* type, void* buffer,
+                                    size_t* size) const
+{
+    ScopeLock<SimpleLock> guard(GetInstLock());
+    return AnswerOrOutOfMemory([&]() -> GC_ERROR {
+        const GenTLBranding* brand = GetBranding();
+        switch (cmd)
+        {
+        case GenTL::TL_INFO_ID:
+            return ReportStringInfo(type, buffer, size, module_id);
+        case GenTL::TL_INFO_VENDOR:
+            return ReportStringInfo(type, buffer, size, brand->TLVendorName());
+        case GenTL::TL_INFO_MODEL:
+            return ReportStringInfo(type, buffer, size, brand->TLModelName());
+        case GenTL::TL_INFO_VERSION:
+            return ReportStringInfo(type, buffer, size, brand->TLVersionString());
+        case GenTL::TL_INFO_TLTYPE:
+            return ReportStringInfo(type, buffer, size, brand->TLTypeName());
+        case GenTL::TL_INFO_NAME:
+        {
+            const std::string name = FilenameFromPath(GetCtiPath());
+            return name.empty() ? RetNoProducerPath() : ReportStringInfo(type, buffer, size, name);
+        }
+        case GenTL::TL_INFO_PATHNAME:
+        {
+            const std::string path = GetCtiPath();
+            return path.empty() ? RetNoProducerPath() : ReportStringInfo(type, buffer, size, path);
+        }
+        case GenTL::TL_INFO_DISPLAYNAME:
+            return ReportStringInfo(type, buffer, size, GetDisplayName());
+        case GenTL::TL_INFO_CHAR_ENCODING:
+            return ReportInt32Info(type, buffer, size, GenTL::TL_CHAR_ENCODING_UTF8);
+        case GenTL::TL_INFO_GENTL_VER_MAJOR:
+            return ReportUint32Info(type, buffer, size, GENTL_VERSION_MAJOR);
+        case GenTL::TL_INFO_GENTL_VER_MINOR:
+            return ReportUint32Info(type, buffer, size, GENTL_VERSION_MINOR);
+        case TL_INFO_CORE_NAME:
+            return ReportStringInfo(type, buffer, size, "gentl_core");
+        case TL_INFO_CORE_VALUE:
+            return ReportUint32Info(type, buffer, size, 0);
+        default:
+            if (cmd >= GenTL::TL_INFO_CUSTOM_ID)
+                return GetSystemInfoCustom(cmd, type, buffer, size);
+            return RetUnknownInfoCmd();
+        }
+    });
+}
+
+GC_ERROR GenTLSystem::GetSystemInfoCustom(GenTL::TL_INFO_CMD, GenTL::INFO_DATATYPE*, void*, size_t*) const
+{
+    return RetUnknownInfoCmd();
+}
+
+// ---- Published interfaces ---------------------------------------------------------------
+
+GC_ERROR GenTLSystem::GetNumInterfaces(uint32_t* num_interfaces) const
+{
+    ScopeLock<SimpleLock> guard(GetInstLock());
+    if (!IsOpen())
+        return RetSystemClosed("GetNumInterfaces");
+    if (num_interfaces == nullptr)
+        return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "GetNumInterfaces: invalid num_interfaces pointer");
+    *num_interfaces = nr_published_itfs;
+    return RetOK();
+}
+
+GC_ERROR GenTLSystem::GetInterfaceID(uint32_t index, char* id, size_t* size) const
+{
+    ScopeLock<SimpleLock> guard(GetInstLock());
+    if (!IsOpen())
+        return RetSystemClosed("GetInterfaceID");
+    if (index >= nr_published_itfs)
+        return RetErrMsg(GenTL::GC_ERR_INVALID_INDEX,
+                         "GetInterfaceID: invalid interface index, exceeding number of interfaces");
+    return AnswerOrOutOfMemory([&] { return ReportSimpleString(id, size, all_itfs[index]->GetID()); });
+}
+
+GenTLInterface* GenTLSystem::FindPublished(const std::string& id) const
+{
+    for (uint32_t i = 0; i < nr_published_itfs; ++i)
+    {
+        if (all_itfs[i]->GetID() == id)
+            return all_itfs[i].get();
+    }
+    return nullptr;
+}
+
+GC_ERROR GenTLSystem::GetInterfaceInfo(const char* id, GenTL::INTERFACE_INFO_CMD cmd, GenTL::INFO_DATATYPE* type,
+                                       void* buffer, size_t* size) const
+{
+    ScopeLock<SimpleLock> guard(GetInstLock());
+    if (!IsOpen())
+        return RetSystemClosed("GetInterfaceInfo");
+    if (id == nullptr)
+        return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "GetInterfaceInfo: invalid interface ID pointer");
+    return AnswerOrOutOfMemory([&]() -> GC_ERROR {
+        const GenTLInterface* itf = FindPublished(id);
+        if (itf == nullptr)
+            return RetErrMsg(GenTL::GC_ERR_INVALID_ID,
+                             "GetInterfaceInfo: invalid interface ID, no such interface exists");
+        return RetRethrow(itf->GetInterfaceInfo(cmd, type, buffer, size));
+    });
+}
+
+// ---- Open by ID and discovery -----------------------------------------------------------
+
+GC_ERROR GenTLSystem::GetInterfaceToOpen(const char* id, SharedPointer<GenTLInterface>& itf)
+{
+    ScopeLock<SimpleLock> guard(GetInstLock());
+    GENTL_ASSERT(!itf);
+    if (!IsOpen())
+        return RetSystemClosed("ItfOpen");
+    if (id == nullptr)
+        return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "ItfOpen: invalid interface ID pointer");
+    return AnswerOrOutOfMemory([&]() -> GC_ERROR {
+        const TestModIDAltID<GenTLInterface> named(id);
+        auto match = std::find_if(all_itfs.begin(), all_itfs.end(), named);
+        if (match == all_itfs.end() || (*match)->IsDead())
+        {
+            // Not published: index-based queries stay as the consumer last saw them.
+            Discover(false, GetBranding()->DefaultDiscoveryTimeout());
+            match = std::find_if(all_itfs.begin(), all_itfs.end(), named);
+            if (match == all_itfs.end())
+                return RetErrMsg(GenTL::GC_ERR_INVALID_ID, "ItfOpen: invalid interface ID, no such interface exists");
+        }
+        if ((*match)->IsDead())
+            return RetErrMsg(GenTL::GC_ERR_ACCESS_DENIED,
+                             "ItfOpen: the requested interface exists in the list, but is marked as inaccessible");
+        itf = *match;
+        return RetOK();
+    });
+}
+
+GC_ERROR GenTLSystem::UpdateInterfaceList(bool8_t* changed, uint64_t timeout)
+{
+    ScopeLock<SimpleLock> guard(GetInstLock());
+    if (!IsOpen())
+        return RetSystemClosed("UpdateInterfaceList");
+    return AnswerOrOutOfMemory([&]() -> GC_ERROR {
+        // Held, not just their addresses: an erased interface's memory may be reused by a
+        // new one, which must still count as a change.
+        const std::vector<SharedPointer<GenTLInterface>> published(all_itfs.begin(),
+                                                                   all_itfs.begin() + nr_published_itfs);
+        const GC_ERROR err = DiscoverInterfacesUnchecked(true, timeout);
+        if (err != GenTL::GC_ERR_SUCCESS)
+            return RetRethrow(err);
+        if (changed != nullptr)
+        {
+            bool differs = nr_published_itfs != published.size();
+            for (size_t i = 0; !differs && i < published.size(); ++i)
+                differs = all_itfs[i].get() != published[i].get();
+            *changed = differs ? 1 : 0;
+        }
+        return RetOK();
+    });
+}
+
+GC_ERROR GenTLSystem::DiscoverInterfaces(bool update, uint64_t timeout)
+{
+    ScopeLock<SimpleLock> guard(GetInstLock());
+    if (!IsOpen())
+        return RetSystemClosed("DiscoverInterfaces");
+    return Discover(update, timeout);
+}
+
+GC_ERROR GenTLSystem::Discover(bool update, uint64_t timeout)
+{
+    return AnswerOrOutOfMemory([&] { return DiscoverInterfacesUnchecked(update, timeout); });
+}
+
+void GenTLSystem::EraseInterface(size_t index)
+{
+    GENTL_ASSERT(index < all_itfs.size());
+    all_itfs.erase(all_itfs.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index < nr_published_itfs)
+        --nr_published_itfs;
+}
+
+// Runs under the System lock on an open System. Allocation failures may leave the work
+// done so far, but never a published count beyond the list.
+GC_ERROR GenTLSystem::DiscoverInterfacesUnchecked(bool update, uint64_t timeout)
+{
+    TLLOG("DevDisc", TLLOG_INFO) << "Started new interface discovery procedure" << (update ? " including" : " without")
+                                 << " update of the published interface list" << std::endl;
+    TLLOG("DevDisc", TLLOG_INFO) << "Asking the discovery engine for updated interface list" << std::endl;
+    std::vector<SharedPointer<InterfaceTag>> tags;
+    const GC_ERROR err = ListCurrentInterfaces(tags, timeout);
+    if (err != GenTL::GC_ERR_SUCCESS)
+        return RetRethrow(err);
+
+    if (update)
+    {
+        TLLOG("DevDisc", TLLOG_INFO) << "Checking for dead interface objects to be destroyed" << std::endl;
+        for (size_t i = all_itfs.size(); i-- > 0;)
+        {
+            if (all_itfs[i]->IsDead() && !all_itfs[i]->IsOpen())
+                EraseInterface(i);
+        }
+    }
+
+    TLLOG("DevDisc", TLLOG_INFO) << "Inspecting candidates reported by discovery engine" << std::endl;
+    std::set<std::string> found;
+    for (const SharedPointer<InterfaceTag>& tag : tags)
+    {
+        const std::string unique = tag->GetUniqueString();
+        TLLOG("DevDisc", TLLOG_INFO) << "Considering candidate tagged as " << unique << std::endl;
+        const auto known = std::find_if(all_itfs.begin(), all_itfs.end(),
+                                        [&](const SharedPointer<GenTLInterface>& itf) {
+                                            return itf->IsSameInterface(tag.get());
+                                        });
+        if (known != all_itfs.end())
+        {
+            const std::string id = (*known)->GetID();
+            TLLOG("DevDisc", TLLOG_INFO) << "The interface is already in the list as " << id << ", skipping."
+                                         << std::endl;
+            found.insert(id);
+            continue;
+        }
+        if (unique.empty())
+        {
+            TLLOG("DevDisc", TLLOG_ERROR)
+                << "An interface could not be added to the list due to missing identity (unique string)."
+                << std::endl;
+            continue;
+        }
+        const SharedPointer<GenTLInterface> created = EmptyOnAllocationFailure([&] {
+            SharedPointer<GenTLInterface> itf = CreateInterface(tag);
+            if (itf)
+                itf->PostConstruct();
+            return itf;
+        });
+        if (!created)
+            return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
+        all_itfs.push_back(created);
+        const std::string id = created->GetID();
+        found.insert(id);
+        TLLOG("DevDisc", TLLOG_INFO) << "Added the interface to the list as " << id << std::endl;
+    }
+
+    TLLOG("DevDisc", TLLOG_INFO) << "Checking for existing interface objects that were not rediscovered" << std::endl;
+    for (size_t i = 0; i < all_itfs.size();)
+    {
+        GenTLInterface& itf = *all_itfs[i];
+        if (found.count(itf.GetID()) != 0)
+        {
+            itf.Reincarnate();
+        }
+        else if (update && !itf.IsOpen())
+        {
+            EraseInterface(i);
+            continue;
+        }
+        else
+        {
+            itf.MarkDead();
+        }
+        ++i;
+    }
+
+    if (update)
+    {
+        const auto unpublished =
+            std::stable_partition(all_itfs.begin(), all_itfs.end(), TestModIDSet<GenTLInterface>(std::move(found)));
+        nr_published_itfs = static_cast<uint32_t>(unpublished - all_itfs.begin());
+    }
+    return RetOK();
+}
+
+// ---- Selector ---------------------------------------------------------------------------
+
+uint32_t GenTLSystem::ClampedSelector()
+{
+    if (nr_published_itfs == 0)
+        return 0;
+    if (nodemap_itf_sel >= nr_published_itfs)
+        nodemap_itf_sel = nr_published_itfs - 1;
+    return nodemap_itf_sel;
+}
+
+GenTLInterface* GenTLSystem::GetSelectedInterface()
+{
+    ScopeLock<SimpleLock> guard(GetInstLock());
+    if (nr_published_itfs == 0)
+        return nullptr;
+    return all_itfs[ClampedSelector()].get();
+}
+
+uint64_t GenTLSystem::UpdateListTimeout() const
+{
+    if (itf_update_timeout == UPDATE_TIMEOUT_INFINITE)
+        return std::numeric_limits<uint64_t>::max();
+    if (itf_update_timeout == 0)
+        return GetBranding()->DefaultDiscoveryTimeout();
+    return itf_update_timeout;
+}
+
+void GenTLSystem::FireTestModuleEvent(uint32_t value)
+{
+    FireModuleEvent(TEST_EVENT_ID, &value, sizeof value);
+}
+
+// ---- Life cycle and register map --------------------------------------------------------
+
+GC_ERROR GenTLSystem::DoClose()
+{
+    // The pool has closed every open Interface before the System.
+    all_itfs.clear();
+    nr_published_itfs = 0;
+    nodemap_itf_sel = 0;
+    return GenTL::GC_ERR_SUCCESS;
+}
+
+void GenTLSystem::DoPostConstruct()
+{
+    const GenTLBranding* brand = GetBranding();
+    BuildRegisterMap();
+    ConfigurePort({MakeModuleURLInfo(brand->XMLNameSystem(), brand->XMLFileSystem(), brand->XMLSha1System())});
+    AddSharedEvents(true, true, GetMaxModEventSize());
+    FinalizeEventSrc();
+}
+
+void GenTLSystem::BuildRegisterMap()
+{
+    AddRegisterSet(system_registers);
+    AddStringRegister(xml_port_address, GetBranding()->XMLFileSystem().size(), REG_RO, REG_XML_TEXT);
+    AddUint32Register(dbg_reg_base + 0x00, REG_WO, REG_DBG_FIRE_ERROR_EVENT);
+    AddUint32Register(dbg_reg_base + 0x04, REG_WO, REG_DBG_U32_WO);
+    AddUint32Register(dbg_reg_base + 0x08, REG_RW, REG_DBG_U32_RW);
+    AddUint32Register(dbg_reg_base + 0x0C, REG_RO, REG_DBG_U32_WO_READBACK);
+    AddStringRegister(dbg_reg_base + 0x20, 32, REG_WO, REG_DBG_STR_WO);
+    AddStringRegister(dbg_reg_base + 0x40, 32, REG_RW, REG_DBG_STR_RW);
+    AddStringRegister(dbg_reg_base + 0x60, 32, REG_RO, REG_DBG_STR_WO_READBACK);
+    AddUint32Register(dbg_reg_base + 0x80, REG_WO, REG_DBG_FIRE_MODULE_EVENT);
+    ExtendRegMap();
+    FinalizeRegMap();
+}
+
+GC_ERROR GenTLSystem::DoWritePort(uint64_t address, const void* buffer, size_t& size)
+{
+    // A write that raced TLClose must not change a closed System (an update-list write
+    // would refill its lists).
+    if (!IsOpen())
+        return RetSystemClosed("WritePort");
+    return GenTLModule::DoWritePort(address, buffer, size);
+}
+
+GC_ERROR GenTLSystem::DoReadRegister(unsigned int id, std::string& value)
+{
+    const GenTLBranding* brand = GetBranding();
+    switch (id)
+    {
+    case REG_TLID: value = module_id; break;
+    case REG_TL_PATH: value = GetCtiPath(); break;
+    case REG_TL_VENDOR_NAME: value = brand->TLVendorName(); break;
+    case REG_TL_MODEL_NAME: value = brand->TLModelName(); break;
+    case REG_TL_FILE_NAME: value = FilenameFromPath(GetCtiPath()); break;
+    case REG_TL_DISPLAY_NAME: value = GetDisplayName(); break;
+    case REG_TL_VERSION: value = brand->TLVersionString(); break;
+    case REG_INTERFACE_ID:
+    {
+        const GenTLInterface* selected = GetSelectedInterface();
+        value = selected != nullptr ? selected->GetID() : std::string();
+        break;
+    }
+    case REG_XML_TEXT: value = brand->XMLFileSystem(); break;
+    case REG_DBG_STR_RW: value = dbg_str_rw; break;
+    case REG_DBG_STR_WO_READBACK: value = dbg_str_wo; break;
+    default: return GenTLModule::DoReadRegister(id, value);
+    }
+    return RetOK();
+}
+
+GC_ERROR GenTLSystem::DoReadRegister(unsigned int id, uint32_t& value)
+{
+    switch (id)
+    {
+    case REG_GENTL_VERSION_MAJOR: value = GENTL_VERSION_MAJOR; break;
+    case REG_GENTL_VERSION_MINOR: value = GENTL_VERSION_MINOR; break;
+    case REG_NR_INTERFACES: value = nr_published_itfs; break;
+    case REG_INTERFACE_SELECTOR: value = ClampedSelector(); break;
+    case REG_INTERFACE_UPDATE_TIMEOUT: value = itf_update_timeout; break;
+    case REG_MAGIC_READ_ZERO: value = 0; break;
+    case REG_DBG_U32_RW: value = dbg_u32_rw; break;
+    case REG_DBG_U32_WO_READBACK: value = dbg_u32_wo; break;
+    default: return GenTLModule::DoReadRegister(id, value);
+    }
+    return RetOK();
+}
+
+GC_ERROR GenTLSystem::DoWriteRegister(unsigned int id, const std::string& value)
+{
+    switch (id)
+    {
+    case REG_DBG_STR_WO: dbg_str_wo = value; break;
+    case REG_DBG_STR_RW: dbg_str_rw = value; break;
+    default: return GenTLModule::DoWriteRegister(id, value);
+    }
+    return RetOK();
+}
+
+GC_ERROR GenTLSystem::DoWriteRegister(unsigned int id, uint32_t value)
+{
+    switch (id)
+    {
+    case REG_INTERFACE_UPDATE_LIST:
+        // The write succeeds whatever the discovery found; its failure is in the last error.
+        Discover(true, UpdateListTimeout());
+        break;
+    case REG_INTERFACE_SELECTOR: nodemap_itf_sel = value; break;
+    case REG_INTERFACE_UPDATE_TIMEOUT: itf_update_timeout = value; break;
+    case REG_FEATURE_PERSISTENCE_START: return RetRethrow(PrepareFeaturePersistence());
+    case REG_FEATURE_PERSISTENCE_END: CleanupFeaturePersistence(); break;
+    case REG_REGISTERS_STREAMING_START: return RetRethrow(PrepareRegisterStreaming());
+    case REG_REGISTERS_STREAMING_END: CleanupRegisterStreaming(); break;
+    case REG_DBG_FIRE_ERROR_EVENT: FireErrorEvent("This is a test event"); break;
+    case REG_DBG_U32_WO: dbg_u32_wo = value; break;
+    case REG_DBG_U32_RW: dbg_u32_rw = value; break;
+    case REG_DBG_FIRE_MODULE_EVENT: FireTestModuleEvent(value); break;
+    default: return GenTLModule::DoWriteRegister(id, value);
+    }
+    return RetOK();
 }
 
 } // namespace GenTLCore

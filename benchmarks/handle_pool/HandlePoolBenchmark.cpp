@@ -1,6 +1,7 @@
 // Every consumer call resolves its handle through the pool, so a lookup must cost the same
 // with ten or ten thousand open handles (a consumer with many announced buffers).
 
+#include "GenTLInterface.h"
 #include "GenTLLibrary.h"
 #include "GenTLSystem.h"
 
@@ -26,6 +27,16 @@ class BenchSystem : public GenTLSystem
 {
 public:
     std::string GetID() const override { return "bench system"; }
+
+protected:
+    GenTL::GC_ERROR ListCurrentInterfaces(std::vector<SharedPointer<InterfaceTag>>&, uint64_t) override
+    {
+        return GenTL::GC_ERR_SUCCESS;
+    }
+    SharedPointer<GenTLInterface> CreateInterface(const SharedPointer<InterfaceTag>&) override
+    {
+        return SharedPointer<GenTLInterface>();
+    }
 };
 
 class BenchLibrary : public GenTLLibrary

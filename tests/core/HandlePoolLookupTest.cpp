@@ -137,9 +137,9 @@ TEST_F(HandlePoolTest, LibInfoIsTheSystemsAnswerWithTheArgumentsUnchangedEvenBef
     char buffer[4];
     size_t size = sizeof buffer;
 
-    EXPECT_EQ(library.GetLibInfo(TL_INFO_VENDOR, &type, buffer, &size), GC_ERR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(library.GetLibInfo(TL_INFO_CUSTOM_ID, &type, buffer, &size), GC_ERR_BUFFER_TOO_SMALL);
     EXPECT_EQ(system->info_call.count, 1);
-    EXPECT_EQ(system->info_call.cmd, TL_INFO_VENDOR);
+    EXPECT_EQ(system->info_call.cmd, TL_INFO_CUSTOM_ID);
     EXPECT_EQ(system->info_call.type, &type);
     EXPECT_EQ(system->info_call.buffer, buffer);
     EXPECT_EQ(system->info_call.size, &size);

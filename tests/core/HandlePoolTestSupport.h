@@ -7,6 +7,7 @@
 
 #include "ErrorHandling.h"
 #include "GenTLHandle.h"
+#include "GenTLInterface.h"
 #include "GenTLLibrary.h"
 #include "GenTLSystem.h"
 #include "SmartPointers.h"
@@ -142,7 +143,7 @@ public:
 
     GC_ERROR close_result = GenTL::GC_ERR_SUCCESS;
     GC_ERROR info_result = GenTL::GC_ERR_SUCCESS;
-    InfoCall info_call;
+    mutable InfoCall info_call;
 
 protected:
     GC_ERROR DoClose() override
@@ -151,11 +152,19 @@ protected:
             log->Add(PointerToHandle(this));
         return close_result;
     }
-    GC_ERROR DoGetSystemInfo(GenTL::TL_INFO_CMD cmd, GenTL::INFO_DATATYPE* type, void* buffer,
-                             size_t* size) override
+    GC_ERROR GetSystemInfoCustom(GenTL::TL_INFO_CMD cmd, GenTL::INFO_DATATYPE* type, void* buffer,
+                                 size_t* size) const override
     {
         info_call = {cmd, type, buffer, size, info_call.count + 1};
         return info_result;
+    }
+    GC_ERROR ListCurrentInterfaces(std::vector<SharedPointer<InterfaceTag>>&, uint64_t) override
+    {
+        return GenTL::GC_ERR_SUCCESS;
+    }
+    SharedPointer<GenTLInterface> CreateInterface(const SharedPointer<InterfaceTag>&) override
+    {
+        return SharedPointer<GenTLInterface>();
     }
 
 private:

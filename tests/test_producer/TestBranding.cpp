@@ -18,6 +18,11 @@ std::string TestBranding::SingleInstLockName() const
     return "TestProducer-" + std::to_string(getpid()) + ".lock";
 }
 
+bool TestBranding::EventsEngineControlFeatures() const
+{
+    return GetScript().events_engine_control;
+}
+
 GenTLCore::IDKeyList TestBranding::AlternativeDeviceIDKeys(bool direct_probe) const
 {
     if (direct_probe)

@@ -44,6 +44,13 @@ public:
     std::string XMLNameRemoteDevice() const override { return "Test_Remotedevice.xml"; }
     std::string XMLNamePrefixRemoteDevice() const override { return "Test_Remotedevice_"; }
     char AlternativeIDSeparator() const override { return '#'; }
+    GenTLCore::IDKeyList AlternativeInterfaceIDKeys() const override { return {"MAC"}; }
+    std::string XMLFileSystem() const override { return "<RegisterDescription ModelName=\"TestSystem\"/>"; }
+    std::string XMLFileInterface() const override { return "<RegisterDescription ModelName=\"TestInterface\"/>"; }
+    std::string XMLFileLocalDevice() const override { return "<RegisterDescription ModelName=\"TestDevice\"/>"; }
+    std::string XMLFileRemoteDevice() const override { return "<RegisterDescription ModelName=\"TestCamera\"/>"; }
+    // As the test script sets it.
+    bool EventsEngineControlFeatures() const override;
     GenTLCore::IDKeyList AlternativeDeviceIDKeys(bool direct_probe) const override;
 };
 

@@ -5,6 +5,11 @@
 // link this library, so a test sets a knob and the loaded producer sees it.
 
 #include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace TestProducer
 {
@@ -44,6 +49,116 @@ struct Script
     // Test Systems in existence, and closes of their handles.
     std::atomic<int> systems_alive{0};
     std::atomic<int> system_closes{0};
+
+    // ---- The interfaces the test System lists ----
+    // One listed interface: its unique string (empty: a tag without identity) and the
+    // value its "MAC" alternative ID key accepts (empty: none).
+    struct Interface
+    {
+        std::string unique;
+        std::string mac;
+    };
+    void SetInterfaces(std::vector<Interface> list)
+    {
+        std::lock_guard<std::mutex> guard(interfaces_mutex);
+        interfaces = std::move(list);
+    }
+    std::vector<Interface> Interfaces() const
+    {
+        std::lock_guard<std::mutex> guard(interfaces_mutex);
+        return interfaces;
+    }
+    // Non-zero: the listing fails with this GenTL code.
+    std::atomic<int32_t> list_interfaces_error{0};
+    std::atomic<int> list_interfaces_calls{0};
+    std::atomic<uint64_t> last_list_interfaces_timeout{0};
+    // The Interface factory answers nothing (out of memory).
+    std::atomic<bool> create_interface_returns_empty{false};
+    // Test Interfaces in existence.
+    std::atomic<int> interfaces_alive{0};
+
+    // ---- The devices the test Interfaces list, and how the devices behave ----
+    // Port addresses: the remote device's one camera register (read-write, 32 bits), and
+    // the Device's register whose write makes the event engine deliver one virtual
+    // remote-device event (the low 16 bits written are its ID, all 32 bits its data).
+    static constexpr uint64_t camera_register = 0x50000000;
+    static constexpr uint64_t fire_remote_device_event = 0x50000000;
+    // One listed device. Its ID is its unique string; "SN" (the direct-probe key) finds it
+    // by serial number, "RGB" by `rgb` (empty: no such alternative ID).
+    struct Device
+    {
+        std::string unique;  // empty: a tag without identity
+        std::string serial;
+        std::string rgb;
+        std::string model = "TestCam";
+        bool supports_user_id = false;
+        std::string user_id;
+        bool misconfigured = false;
+        bool control_ready = true;
+        int32_t tl_version_major = 0;
+        int32_t tl_version_minor = 0;
+    };
+    void SetDevices(std::vector<Device> list)
+    {
+        std::lock_guard<std::mutex> guard(devices_mutex);
+        devices = std::move(list);
+    }
+    std::vector<Device> Devices() const
+    {
+        std::lock_guard<std::mutex> guard(devices_mutex);
+        return devices;
+    }
+    // Non-zero: the listing (the probe) fails with this GenTL code.
+    std::atomic<int32_t> list_devices_error{0};
+    std::atomic<int> list_devices_calls{0};
+    std::atomic<uint64_t> last_list_devices_timeout{0};
+    std::atomic<int32_t> probe_device_error{0};
+    std::atomic<int> probe_device_calls{0};
+    // The Device factory answers nothing (out of memory).
+    std::atomic<bool> create_device_returns_empty{false};
+    // Non-zero: Interfaces created from now on offer a module event of this data size.
+    std::atomic<size_t> interface_module_event_size{0};
+    // Test Devices and remote devices in existence.
+    std::atomic<int> devices_alive{0};
+    std::atomic<int> remote_devices_alive{0};
+
+    // Device connection: non-zero `connect_error` fails every Connect with that code.
+    std::atomic<int32_t> connect_error{0};
+    std::atomic<int> connect_calls{0};
+    std::atomic<int32_t> last_connect_flags{0};
+    std::atomic<int> disconnect_calls{0};
+    std::atomic<int> disconnects_without_tag{0};
+    // What a Device makes at its post-construction and at each open.
+    std::atomic<bool> has_streaming_interface{true};
+    std::atomic<int> streams_per_device{1};
+    std::atomic<bool> create_streams_returns_empty{false};
+    std::atomic<bool> create_remote_returns_empty{false};
+    std::atomic<bool> has_event_interface{true};
+    std::atomic<bool> create_remote_event{true};
+    // Non-zero: DEVICE_INFO_TIMESTAMP_FREQUENCY fails with this code.
+    std::atomic<int32_t> timestamp_frequency_error{0};
+
+    // The Devices' remote-device event engine (it runs no thread of its own).
+    std::atomic<int32_t> start_event_engine_error{0};
+    std::atomic<int> start_event_engine_calls{0};
+    std::atomic<int> stop_event_engine_calls{0};
+    // The engine hands one more packet over while it stops, as a real engine's last
+    // delivery may overlap its stop.
+    std::atomic<bool> deliver_while_stopping{false};
+    // The branding's EventsEngineControlFeatures, and the engine thread's scheduling as
+    // the Device's priority hooks see it.
+    std::atomic<bool> events_engine_control{false};
+    std::atomic<bool> engine_priority_query_result{true};
+    std::atomic<bool> engine_priority_set_result{true};
+    std::atomic<int32_t> engine_thread_policy{0};
+    std::atomic<int32_t> engine_thread_priority{0};
+    std::atomic<int> engine_priority_set_calls{0};
+
+private:
+    mutable std::mutex interfaces_mutex;
+    std::vector<Interface> interfaces;
+    mutable std::mutex devices_mutex;
+    std::vector<Device> devices;
 };
 
 Script& GetScript();

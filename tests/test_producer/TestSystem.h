@@ -6,18 +6,21 @@
 namespace TestProducer
 {
 
-// The test producer's System: counts its instances and the closes of its handle, so that
-// tests can see GCCloseLib close and release it.
+// The test producer's System: lists the interfaces the test script names, and counts its
+// instances and the closes of its handle so that tests can see GCCloseLib close and
+// release it.
 class TestSystem : public GenTLCore::GenTLSystem
 {
 public:
     TestSystem();
     ~TestSystem() override;
 
-    std::string GetID() const override { return "LyrTL_SYSTEM"; }
-
 protected:
     GenTL::GC_ERROR DoClose() override;
+    GenTL::GC_ERROR ListCurrentInterfaces(std::vector<GenTLCore::SharedPointer<GenTLCore::InterfaceTag>>& tags,
+                                          uint64_t timeout) override;
+    GenTLCore::SharedPointer<GenTLCore::GenTLInterface> CreateInterface(
+        const GenTLCore::SharedPointer<GenTLCore::InterfaceTag>& tag) override;
 };
 
 } // namespace TestProducer

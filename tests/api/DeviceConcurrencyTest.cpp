@@ -1,0 +1,296 @@
+// Consumer threads on the Interface and the Device at once: two threads opening the same
+// device, and calls (event registrations among them) racing the close and reopen of the
+// Interface or the Device. A call whose lookup raced a close either works or is refused;
+// the closed module keeps nothing a late call put into it, and no producer event engine
+// is left running.
+
+#include "Barrier.h"
+#include "DeviceTestSupport.h"
+#include "Watchdog.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace DeviceTest;
+
+constexpr int kQueryThreads = 4;
+constexpr int kCloseRounds = 100;
+constexpr int kQueriesPerThread = 300;
+
+// Codes a racing call answered that it must not have; reported once the threads are done.
+class UnexpectedCodes
+{
+public:
+    void Check(const char* call, GC_ERROR code, std::initializer_list<GC_ERROR> allowed)
+    {
+        if (code == GC_ERR_SUCCESS)
+            return;
+        for (const GC_ERROR ok : allowed)
+        {
+            if (code == ok)
+                return;
+        }
+        std::lock_guard<std::mutex> guard(mutex);
+        seen.insert(std::string(call) + " answered " + std::to_string(code));
+    }
+    std::set<std::string> Seen()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return seen;
+    }
+
+private:
+    std::mutex mutex;
+    std::set<std::string> seen;
+};
+
+// Runs `query` (thread index, iteration) on kQueryThreads threads while this thread runs
+// `close_round` at least kCloseRounds times and until every thread has queried
+// kQueriesPerThread times.
+void Race(const std::function<void(int, int)>& query, const std::function<void()>& close_round)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<long> queries_done{0};
+    TestSupport::Barrier start(kQueryThreads + 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kQueryThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            start.ArriveAndWait();
+            for (int i = 0; !stop; ++i)
+            {
+                query(t, i);
+                ++queries_done;
+            }
+        });
+    }
+    start.ArriveAndWait();
+    for (int round = 0; round < kCloseRounds || queries_done < long{kQueryThreads} * kQueriesPerThread; ++round)
+        close_round();
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+class DeviceConcurrencyTest : public DeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        ListsDevices({"cam1", "cam2"});
+        ASSERT_EQ(UpdateDevices(), 1);
+    }
+
+    UnexpectedCodes unexpected;
+};
+
+TEST_F(DeviceConcurrencyTest, TwoThreadsOpeningTheSameDeviceGetOneHandleBetweenThem)
+{
+    TestSupport::Watchdog watchdog(std::chrono::seconds(120));
+    constexpr int kRounds = 200;
+    TestSupport::Barrier both(2);
+    std::atomic<int> opened{0};
+    std::atomic<int> refused{0};
+    auto opener = [&](int index) {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            both.ArriveAndWait();
+            DEV_HANDLE device = GENTL_INVALID_HANDLE;
+            const GC_ERROR code = api.IFOpenDevice(itf, "cam1", index == 0 ? DEVICE_ACCESS_CONTROL
+                                                                          : DEVICE_ACCESS_EXCLUSIVE, &device);
+            unexpected.Check("IFOpenDevice", code, {GC_ERR_RESOURCE_IN_USE});
+            if (code == GC_ERR_SUCCESS)
+                ++opened;
+            else if (device == nullptr)
+                ++refused;
+            // Both have tried before either closes.
+            both.ArriveAndWait();
+            if (device != nullptr)
+                unexpected.Check("DevClose", api.DevClose(device), {});
+        }
+    };
+    std::thread other(opener, 1);
+    opener(0);
+    other.join();
+
+    EXPECT_EQ(unexpected.Seen(), std::set<std::string>{});
+    EXPECT_EQ(opened, kRounds);
+    EXPECT_EQ(refused, kRounds);
+    EXPECT_EQ(script.connect_calls, kRounds) << "the refused open never reached the producer";
+    EXPECT_EQ(script.disconnect_calls, kRounds);
+    EXPECT_EQ(script.remote_devices_alive, 0);
+}
+
+TEST_F(DeviceConcurrencyTest, DeviceCallsRacingDevCloseAndReopenAnswerOrAreRefused)
+{
+    TestSupport::Watchdog watchdog(std::chrono::seconds(180));
+    std::atomic<DEV_HANDLE> device{OpenDevice("cam1")};
+    // Refusals of a call that lost its race against the close: the handle is gone, or the
+    // Device was closed after the lookup (no streams, no remote port).
+    const std::initializer_list<GC_ERROR> closed = {GC_ERR_INVALID_HANDLE, GC_ERR_NOT_IMPLEMENTED, GC_ERR_ERROR};
+    Race(
+        [&](int t, int i) {
+            const DEV_HANDLE dev = device.load();
+            char text[128];
+            size_t size = sizeof text;
+            INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+            switch ((t + i) % 5)
+            {
+            case 0:
+                unexpected.Check("DevGetInfo", api.DevGetInfo(dev, DEVICE_INFO_DISPLAYNAME, &type, text, &size),
+                                 closed);
+                break;
+            case 1:
+            {
+                PORT_HANDLE port = GENTL_INVALID_HANDLE;
+                const GC_ERROR code = api.DevGetPort(dev, &port);
+                unexpected.Check("DevGetPort", code, closed);
+                uint32_t value = 0;
+                size = sizeof value;
+                if (code == GC_ERR_SUCCESS)
+                    unexpected.Check("GCReadPort(remote)",
+                                     api.GCReadPort(port, TestProducer::Script::camera_register, &value, &size),
+                                     closed);
+                break;
+            }
+            case 2:
+            {
+                DS_HANDLE stream = GENTL_INVALID_HANDLE;
+                const GC_ERROR code = api.DevOpenDataStream(dev, "cam1 0", &stream);
+                unexpected.Check("DevOpenDataStream", code, {GC_ERR_INVALID_HANDLE, GC_ERR_NOT_IMPLEMENTED,
+                                                             GC_ERR_RESOURCE_IN_USE});
+                if (code == GC_ERR_SUCCESS)
+                    unexpected.Check("DSClose", api.DSClose(stream), {GC_ERR_INVALID_HANDLE});
+                break;
+            }
+            case 3:
+            {
+                const EVENT_TYPE event_type = t % 2 == 0 ? EVENT_REMOTE_DEVICE : EVENT_ERROR;
+                EVENT_HANDLE event = GENTL_INVALID_HANDLE;
+                unexpected.Check("GCRegisterEvent", api.GCRegisterEvent(dev, event_type, &event),
+                                 {GC_ERR_INVALID_HANDLE, GC_ERR_RESOURCE_IN_USE});
+                unexpected.Check("GCUnregisterEvent", api.GCUnregisterEvent(dev, event_type),
+                                 {GC_ERR_INVALID_HANDLE, GC_ERR_NOT_INITIALIZED});
+                break;
+            }
+            case 4:
+            {
+                uint32_t value = 0;
+                size = sizeof value;
+                unexpected.Check("GCReadPort(device)", api.GCReadPort(dev, 0x10000000, &value, &size), closed);
+                size = sizeof value;
+                unexpected.Check("GCWritePort(device)", api.GCWritePort(dev, 0x10000004, &value, &size), closed);
+                break;
+            }
+            }
+        },
+        [&] {
+            unexpected.Check("DevClose", api.DevClose(device.load()), {});
+            DEV_HANDLE reopened = GENTL_INVALID_HANDLE;
+            unexpected.Check("IFOpenDevice", api.IFOpenDevice(itf, "cam1", DEVICE_ACCESS_CONTROL, &reopened), {});
+            device = reopened;
+        });
+
+    EXPECT_EQ(unexpected.Seen(), std::set<std::string>{});
+    ASSERT_EQ(api.DevClose(device.load()), GC_ERR_SUCCESS);
+    EXPECT_EQ(script.remote_devices_alive, 0) << "no remote port outlives the close";
+    EXPECT_EQ(script.start_event_engine_calls, script.stop_event_engine_calls) << "every started engine stopped";
+    EXPECT_EQ(script.connect_calls, script.disconnect_calls);
+    const DEV_HANDLE last = OpenDevice("cam1");
+    EVENT_HANDLE event = GENTL_INVALID_HANDLE;
+    EXPECT_EQ(api.GCRegisterEvent(last, EVENT_REMOTE_DEVICE, &event), GC_ERR_SUCCESS)
+        << "no registration was left behind";
+    EXPECT_EQ(api.GCCloseLib(), GC_ERR_SUCCESS);
+    EXPECT_EQ(script.devices_alive, 0);
+}
+
+TEST_F(DeviceConcurrencyTest, InterfaceCallsRacingIFCloseAndReopenAnswerOrAreRefused)
+{
+    TestSupport::Watchdog watchdog(std::chrono::seconds(180));
+    std::atomic<IF_HANDLE> current{itf};
+    const std::initializer_list<GC_ERROR> closed = {GC_ERR_INVALID_HANDLE};
+    Race(
+        [&](int t, int i) {
+            const IF_HANDLE handle = current.load();
+            char text[128];
+            size_t size = sizeof text;
+            INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+            switch ((t + i) % 6)
+            {
+            case 0:
+            {
+                bool8_t changed = 0;
+                unexpected.Check("IFUpdateDeviceList", api.IFUpdateDeviceList(handle, &changed, 0), closed);
+                break;
+            }
+            case 1:
+            {
+                uint32_t count = 0;
+                unexpected.Check("IFGetNumDevices", api.IFGetNumDevices(handle, &count), closed);
+                unexpected.Check("IFGetDeviceID", api.IFGetDeviceID(handle, 1, text, &size),
+                                 {GC_ERR_INVALID_HANDLE, GC_ERR_INVALID_INDEX});
+                break;
+            }
+            case 2:
+                unexpected.Check("IFGetDeviceInfo",
+                                 api.IFGetDeviceInfo(handle, "cam2", DEVICE_INFO_MODEL, &type, text, &size),
+                                 {GC_ERR_INVALID_HANDLE, GC_ERR_INVALID_ID});
+                break;
+            case 3:
+            {
+                DEV_HANDLE dev = GENTL_INVALID_HANDLE;
+                const char* id = i % 2 == 0 ? "cam1" : "#RGB#rgb-cam2";
+                const GC_ERROR code = api.IFOpenDevice(handle, id, DEVICE_ACCESS_CONTROL, &dev);
+                unexpected.Check("IFOpenDevice", code, {GC_ERR_INVALID_HANDLE, GC_ERR_RESOURCE_IN_USE});
+                if (code == GC_ERR_SUCCESS)
+                    unexpected.Check("DevClose", api.DevClose(dev), closed);
+                break;
+            }
+            case 4:
+            {
+                const uint32_t any = 1;
+                size_t length = sizeof any;
+                unexpected.Check("GCWritePort(update list)", api.GCWritePort(handle, 0x10000000, &any, &length),
+                                 closed);
+                break;
+            }
+            case 5:
+            {
+                EVENT_HANDLE event = GENTL_INVALID_HANDLE;
+                unexpected.Check("GCRegisterEvent", api.GCRegisterEvent(handle, EVENT_ERROR, &event),
+                                 {GC_ERR_INVALID_HANDLE, GC_ERR_RESOURCE_IN_USE});
+                unexpected.Check("GCUnregisterEvent", api.GCUnregisterEvent(handle, EVENT_ERROR),
+                                 {GC_ERR_INVALID_HANDLE, GC_ERR_NOT_INITIALIZED});
+                break;
+            }
+            }
+        },
+        [&] {
+            unexpected.Check("IFClose", api.IFClose(current.load()), {});
+            IF_HANDLE reopened = GENTL_INVALID_HANDLE;
+            unexpected.Check("TLOpenInterface",
+                             api.TLOpenInterface(system, InterfaceID("eth0").c_str(), &reopened), {});
+            current = reopened;
+        });
+
+    EXPECT_EQ(unexpected.Seen(), std::set<std::string>{});
+    ASSERT_EQ(api.IFClose(current.load()), GC_ERR_SUCCESS);
+    EXPECT_EQ(script.devices_alive, 0) << "a closed Interface holds no devices";
+    EXPECT_EQ(script.connect_calls, script.disconnect_calls);
+    itf = OpenInterface(InterfaceID("eth0"));
+    EXPECT_EQ(PublishedDevices(), Ids{});
+    EVENT_HANDLE event = GENTL_INVALID_HANDLE;
+    EXPECT_EQ(api.GCRegisterEvent(itf, EVENT_ERROR, &event), GC_ERR_SUCCESS) << "no registration was left behind";
+}
+
+} // namespace
