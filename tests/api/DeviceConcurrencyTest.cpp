@@ -5,6 +5,7 @@
 // is left running.
 
 #include "Barrier.h"
+#include "CloseRace.h"
 #include "DeviceTestSupport.h"
 #include "Watchdog.h"
 
@@ -22,64 +23,9 @@ namespace
 {
 using namespace DeviceTest;
 
-constexpr int kQueryThreads = 4;
-constexpr int kCloseRounds = 100;
-constexpr int kQueriesPerThread = 300;
+using TestSupport::UnexpectedCodes;
 
-// Codes a racing call answered that it must not have; reported once the threads are done.
-class UnexpectedCodes
-{
-public:
-    void Check(const char* call, GC_ERROR code, std::initializer_list<GC_ERROR> allowed)
-    {
-        if (code == GC_ERR_SUCCESS)
-            return;
-        for (const GC_ERROR ok : allowed)
-        {
-            if (code == ok)
-                return;
-        }
-        std::lock_guard<std::mutex> guard(mutex);
-        seen.insert(std::string(call) + " answered " + std::to_string(code));
-    }
-    std::set<std::string> Seen()
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return seen;
-    }
-
-private:
-    std::mutex mutex;
-    std::set<std::string> seen;
-};
-
-// Runs `query` (thread index, iteration) on kQueryThreads threads while this thread runs
-// `close_round` at least kCloseRounds times and until every thread has queried
-// kQueriesPerThread times.
-void Race(const std::function<void(int, int)>& query, const std::function<void()>& close_round)
-{
-    std::atomic<bool> stop{false};
-    std::atomic<long> queries_done{0};
-    TestSupport::Barrier start(kQueryThreads + 1);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kQueryThreads; ++t)
-    {
-        threads.emplace_back([&, t] {
-            start.ArriveAndWait();
-            for (int i = 0; !stop; ++i)
-            {
-                query(t, i);
-                ++queries_done;
-            }
-        });
-    }
-    start.ArriveAndWait();
-    for (int round = 0; round < kCloseRounds || queries_done < long{kQueryThreads} * kQueriesPerThread; ++round)
-        close_round();
-    stop = true;
-    for (std::thread& thread : threads)
-        thread.join();
-}
+constexpr TestSupport::RaceSize kRace{4, 100, 300};
 
 class DeviceConcurrencyTest : public DeviceFixture
 {
@@ -138,7 +84,7 @@ TEST_F(DeviceConcurrencyTest, DeviceCallsRacingDevCloseAndReopenAnswerOrAreRefus
     // Refusals of a call that lost its race against the close: the handle is gone, or the
     // Device was closed after the lookup (no streams, no remote port).
     const std::initializer_list<GC_ERROR> closed = {GC_ERR_INVALID_HANDLE, GC_ERR_NOT_IMPLEMENTED, GC_ERR_ERROR};
-    Race(
+    TestSupport::Race(kRace,
         [&](int t, int i) {
             const DEV_HANDLE dev = device.load();
             char text[128];
@@ -219,7 +165,7 @@ TEST_F(DeviceConcurrencyTest, InterfaceCallsRacingIFCloseAndReopenAnswerOrAreRef
     TestSupport::Watchdog watchdog(std::chrono::seconds(180));
     std::atomic<IF_HANDLE> current{itf};
     const std::initializer_list<GC_ERROR> closed = {GC_ERR_INVALID_HANDLE};
-    Race(
+    TestSupport::Race(kRace,
         [&](int t, int i) {
             const IF_HANDLE handle = current.load();
             char text[128];

@@ -4,6 +4,7 @@
 // module that has left the pool.
 
 #include "Barrier.h"
+#include "CloseRace.h"
 #include "SystemTestSupport.h"
 #include "Watchdog.h"
 
@@ -20,62 +21,9 @@ namespace
 {
 using namespace SystemTest;
 
-constexpr int kQueryThreads = 8;
-constexpr int kCloseRounds = 150;
-constexpr int kQueriesPerThread = 500;
+using TestSupport::UnexpectedCodes;
 
-// Codes a racing call answered that it must not have; reported once the threads are done.
-class UnexpectedCodes
-{
-public:
-    void Check(const char* call, GC_ERROR code, std::initializer_list<GC_ERROR> allowed)
-    {
-        for (const GC_ERROR ok : allowed)
-        {
-            if (code == ok)
-                return;
-        }
-        std::lock_guard<std::mutex> guard(mutex);
-        seen.insert(std::string(call) + " answered " + std::to_string(code));
-    }
-    std::set<std::string> Seen()
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return seen;
-    }
-
-private:
-    std::mutex mutex;
-    std::set<std::string> seen;
-};
-
-// Runs `query` on kQueryThreads threads (thread index, iteration) while this thread runs
-// `close_round`, at least kCloseRounds times and until the queries have run
-// kQueriesPerThread times per thread, so that closes keep landing among the queries.
-void Race(const std::function<void(int, int)>& query, const std::function<void()>& close_round)
-{
-    std::atomic<bool> stop{false};
-    std::atomic<long> queries_done{0};
-    TestSupport::Barrier start(kQueryThreads + 1);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kQueryThreads; ++t)
-    {
-        threads.emplace_back([&, t] {
-            start.ArriveAndWait();
-            for (int i = 0; !stop; ++i)
-            {
-                query(t, i);
-                ++queries_done;
-            }
-        });
-    }
-    start.ArriveAndWait();
-    for (int round = 0; round < kCloseRounds || queries_done < long{kQueryThreads} * kQueriesPerThread; ++round)
-        close_round();
-    stop = true;
-    for (std::thread& thread : threads)
-        thread.join();
-}
+constexpr TestSupport::RaceSize kRace{8, 150, 500};
 
 class SystemConcurrencyTest : public SystemFixture
 {
@@ -165,7 +113,7 @@ protected:
 TEST_F(SystemConcurrencyTest, QueriesRacingTLCloseAndTLOpenAnswerOrAreRefused)
 {
     TestSupport::Watchdog watchdog(std::chrono::seconds(120));
-    Race([&](int, int i) { Query(system, i, {GC_ERR_INVALID_HANDLE}); },
+    TestSupport::Race(kRace, [&](int, int i) { Query(system, i, {GC_ERR_INVALID_HANDLE}); },
          [&] {
              unexpected.Check("TLClose", api.TLClose(system), {GC_ERR_SUCCESS});
              TL_HANDLE reopened = GENTL_INVALID_HANDLE;
@@ -181,7 +129,7 @@ TEST_F(SystemConcurrencyTest, QueriesRacingCloseLibAndInitLibAnswerOrAreRefused)
     TestSupport::Watchdog watchdog(std::chrono::seconds(120));
     // A racing call may still hold the old System while the next one is created.
     std::atomic<TL_HANDLE> current{system};
-    Race([&](int, int i) { Query(current.load(), i, {GC_ERR_INVALID_HANDLE, GC_ERR_NOT_INITIALIZED}); },
+    TestSupport::Race(kRace, [&](int, int i) { Query(current.load(), i, {GC_ERR_INVALID_HANDLE, GC_ERR_NOT_INITIALIZED}); },
          [&] {
              unexpected.Check("GCCloseLib", api.GCCloseLib(), {GC_ERR_SUCCESS});
              unexpected.Check("GCInitLib", api.GCInitLib(), {GC_ERR_SUCCESS});
@@ -196,7 +144,7 @@ TEST_F(SystemConcurrencyTest, QueriesRacingCloseLibAndInitLibAnswerOrAreRefused)
 TEST_F(SystemConcurrencyTest, EventRegistrationRacingTLCloseEntersNothingBelowTheClosedSystem)
 {
     TestSupport::Watchdog watchdog(std::chrono::seconds(120));
-    Race(
+    TestSupport::Race(kRace,
         [&](int t, int) {
             const EVENT_TYPE type = t % 2 == 0 ? EVENT_ERROR : EVENT_MODULE;
             EVENT_HANDLE event = GENTL_INVALID_HANDLE;

@@ -1,17 +1,7 @@
 # Compares the defined dynamic symbols of MODULE with the global names of the version
 # script NAMES. Run with cmake -P.
-execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
-  OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${MODULE}")
-endif()
-string(REGEX MATCHALL "[^\n]+" lines "${nm_out}")
-set(exported "")
-foreach(line IN LISTS lines)
-  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" sym "${line}")
-  list(APPEND exported "${sym}")
-endforeach()
-list(SORT exported)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/DynamicSymbols.cmake)
+lyr_defined_dynamic_symbols(${MODULE} ${NM} exported)
 
 file(READ ${NAMES} map_text)
 string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*;" entries "${map_text}")
