@@ -176,6 +176,20 @@ GenTL::BUFFER_HANDLE GenTLBuffer::GetHandle() const
     return PointerToHandle(const_cast<GenTLHandle*>(static_cast<const GenTLHandle*>(this)));
 }
 
+void GenTLBuffer::Retire()
+{
+    ScopeLock<SimpleLock> guard(GetInstLock());
+    retired = true;
+}
+
+GC_ERROR GenTLBuffer::DoOpen()
+{
+    if (retired)
+        return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE,
+                         "AnnounceBuffer: the data stream was closed while the buffer was announced");
+    return GenTLModule::DoOpen();
+}
+
 void* GenTLBuffer::GetRevokePtr() const
 {
     if (fixed.composite || !fixed.own_memory.empty())

@@ -50,6 +50,10 @@ public:
     // The handle the consumer knows this buffer by.
     GenTL::BUFFER_HANDLE GetHandle() const;
 
+    // Called by the data stream when it forgets the buffer (at its close). An announce
+    // that raced the close may still hold the buffer; its handle must not be opened then.
+    void Retire();
+
     // ---- Consumer queries (each under the buffer lock) ----
     GC_ERROR GetBufferInfo(GenTL::BUFFER_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer, size_t* size) const;
     // Every entry carries its own result; the call itself fails only for a null list or
@@ -109,6 +113,7 @@ protected:
     // Allocates the buffer's own memory and adds its events; a producer's override calls
     // it first.
     void DoPostConstruct() override;
+    GC_ERROR DoOpen() override;
 
     // ---- Producer hooks ----
     // Metadata and part hooks run under the buffer lock and only while the buffer contains
@@ -194,6 +199,7 @@ private:
     bool composite_aware = false;
     bool is_queued = false;
     bool is_scheduled = false;  // the producer's engine holds the buffer
+    bool retired = false;       // the stream forgot it; under the lock
 };
 
 // The buffer module behind a handle that the stream itself put into its output queue (a

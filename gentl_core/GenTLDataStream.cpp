@@ -18,8 +18,48 @@ namespace GenTLCore
 {
 namespace
 {
-// The DataStream's XML text in its own port.
-constexpr unsigned int REGID_XML_FILE = 4018;
+// Register ids of the DataStream port, in the order of its XML document.
+enum StreamRegister : unsigned int
+{
+    REG_STREAM_ID = 4001,
+    REG_ANNOUNCED_BUFFER_COUNT,
+    REG_ANNOUNCE_BUFFER_MINIMUM,
+    REG_BUFFER_HANDLING_MODE,
+    REG_ACQUISITION_ACTIVE,
+    REG_MODIFIES_PAYLOAD,
+    REG_PAYLOAD_SIZE,
+    REG_SCHED_POLICY_IMPL,
+    REG_SCHED_POLICY,
+    REG_PRIORITY,
+    REG_APPLY_PRIORITY,
+    REG_AUX_BUFFER_COUNT,
+    REG_MAGIC_READ_ZERO,
+    REG_FEATURE_PERSISTENCE_START,
+    REG_FEATURE_PERSISTENCE_END,
+    REG_REGISTERS_STREAMING_START,
+    REG_REGISTERS_STREAMING_END,
+    REGID_XML_FILE  // the DataStream's XML text, at xml_port_address
+};
+
+const RegisterInfo_ stream_registers[] = {
+    {REG_STREAM_ID, REG_TYPE_STRING, 0x00000000, 128, REG_RO, false},
+    {REG_ANNOUNCED_BUFFER_COUNT, REG_TYPE_UINT32, 0x10000000, 4, REG_RO, false},
+    {REG_ANNOUNCE_BUFFER_MINIMUM, REG_TYPE_UINT32, 0x10000004, 4, REG_RO, false},
+    {REG_BUFFER_HANDLING_MODE, REG_TYPE_UINT32, 0x10000008, 4, REG_RW, false},
+    {REG_ACQUISITION_ACTIVE, REG_TYPE_UINT32, 0x1000000C, 4, REG_RO, false},
+    {REG_MODIFIES_PAYLOAD, REG_TYPE_UINT32, 0x10000010, 4, REG_RO, false},
+    {REG_PAYLOAD_SIZE, REG_TYPE_UINT32, 0x10000014, 4, REG_RO, false},
+    {REG_SCHED_POLICY_IMPL, REG_TYPE_UINT32, 0x20000000, 4, REG_RO, false},
+    {REG_SCHED_POLICY, REG_TYPE_INT32, 0x20000004, 4, REG_RW, false},
+    {REG_PRIORITY, REG_TYPE_INT32, 0x20000008, 4, REG_RW, false},
+    {REG_APPLY_PRIORITY, REG_TYPE_UINT32, 0x2000000C, 4, REG_WO, false},
+    {REG_AUX_BUFFER_COUNT, REG_TYPE_UINT32, 0x20000010, 4, REG_RW, false},
+    {REG_MAGIC_READ_ZERO, REG_TYPE_UINT32, 0x0F000000, 4, REG_RO, false},
+    {REG_FEATURE_PERSISTENCE_START, REG_TYPE_UINT32, 0x0E000000, 4, REG_WO, false},
+    {REG_FEATURE_PERSISTENCE_END, REG_TYPE_UINT32, 0x0E000004, 4, REG_WO, false},
+    {REG_REGISTERS_STREAMING_START, REG_TYPE_UINT32, 0x0E000008, 4, REG_WO, false},
+    {REG_REGISTERS_STREAMING_END, REG_TYPE_UINT32, 0x0E00000C, 4, REG_WO, false},
+};
 
 // Whether a segment's end lies beyond the address space: its last byte is base + size - 1.
 bool SegmentWraps(const void* base, size_t size)
@@ -140,19 +180,104 @@ void GenTLDataStream::DoPostConstruct()
 
 void GenTLDataStream::BuildRegisterMap()
 {
+    AddRegisterSet(stream_registers);
     AddStringRegister(xml_port_address, GetBranding()->XMLFileDataStream().size(), REG_RO, REGID_XML_FILE);
     ExtendRegMap();
     FinalizeRegMap();
 }
 
+// Every register hook runs under the stream lock, which the port holds for the request.
+
 GC_ERROR GenTLDataStream::DoReadRegister(unsigned int id, std::string& value)
 {
-    if (id == REGID_XML_FILE)
+    switch (id)
     {
-        value = GetBranding()->XMLFileDataStream();
-        return GenTL::GC_ERR_SUCCESS;
+    case REG_STREAM_ID: value = GetID(); break;
+    case REGID_XML_FILE: value = GetBranding()->XMLFileDataStream(); break;
+    default: return GenTLModule::DoReadRegister(id, value);
     }
-    return GenTLModule::DoReadRegister(id, value);
+    return RetOK();
+}
+
+GC_ERROR GenTLDataStream::DoReadRegister(unsigned int id, uint32_t& value)
+{
+    switch (id)
+    {
+    case REG_ANNOUNCED_BUFFER_COUNT: value = static_cast<uint32_t>(announced_pool.Size()); break;
+    case REG_ANNOUNCE_BUFFER_MINIMUM: value = 1; break;
+    case REG_BUFFER_HANDLING_MODE: value = buffer_handling_mode; break;
+    case REG_ACQUISITION_ACTIVE: value = stream_info.acquisition_started ? 1 : 0; break;
+    case REG_MODIFIES_PAYLOAD: value = ModifiesPayload() ? 1 : 0; break;
+    case REG_PAYLOAD_SIZE:
+        if (!ModifiesPayload() || !KnowsPayloadSize())
+            return RetErrMsg(GenTL::GC_ERR_NOT_AVAILABLE,
+                             "ReadPort: the payload size of this data stream is not modified by the producer, "
+                             "PayloadSize of the remote device should be used.");
+        value = static_cast<uint32_t>(PayloadSize());
+        break;
+    case REG_SCHED_POLICY_IMPL: value = SimpleThread::SupportsSchedulingPolicy() ? 1 : 0; break;
+    case REG_AUX_BUFFER_COUNT: value = num_aux_buffers; break;
+    case REG_MAGIC_READ_ZERO: value = 0; break;
+    default: return GenTLModule::DoReadRegister(id, value);
+    }
+    return RetOK();
+}
+
+GC_ERROR GenTLDataStream::DoReadRegister(unsigned int id, int32_t& value)
+{
+    if (id != REG_SCHED_POLICY && id != REG_PRIORITY)
+        return GenTLModule::DoReadRegister(id, value);
+    const bool policy = id == REG_SCHED_POLICY;
+    int32_t& stored = policy ? sched_policy : sched_priority;
+    int running_policy = 0;
+    int running_priority = 0;
+    if (!acq_thread.GetPriority(running_policy, running_priority))
+    {
+        StreamLogText(TLLOG_ERROR, "Failed to query thread priority parameters");
+        value = stored;
+        return RetOK();
+    }
+    stored = policy ? running_policy : running_priority;
+    if (GetBranding()->AcquisitionEngineControlFeatures())
+    {
+        // The producer's own engine thread runs with the values set together with the
+        // framework's; the framework's thread is the one answered.
+        int producer_policy = 0;
+        int producer_priority = 0;
+        if (!GetAcquisitionEngineThreadPriority(producer_policy, producer_priority) ||
+            (policy ? producer_policy : producer_priority) != stored)
+            StreamLogText(TLLOG_WARNING,
+                          "The TL-specific acquisition thread does not run with the engine thread's scheduling");
+    }
+    value = stored;
+    return RetOK();
+}
+
+GC_ERROR GenTLDataStream::DoWriteRegister(unsigned int id, uint32_t value)
+{
+    switch (id)
+    {
+    case REG_BUFFER_HANDLING_MODE: return RetRethrow(SetBufferHandlingMode(value));
+    case REG_AUX_BUFFER_COUNT: return RetRethrow(SetNumAuxBuffers(value));
+    case REG_APPLY_PRIORITY: ApplyConfiguredThreadPriority(); break;
+    case REG_FEATURE_PERSISTENCE_START: return RetRethrow(PrepareFeaturePersistence());
+    case REG_FEATURE_PERSISTENCE_END: CleanupFeaturePersistence(); break;
+    case REG_REGISTERS_STREAMING_START: return RetRethrow(PrepareRegisterStreaming());
+    case REG_REGISTERS_STREAMING_END: CleanupRegisterStreaming(); break;
+    default: return GenTLModule::DoWriteRegister(id, value);
+    }
+    return RetOK();
+}
+
+GC_ERROR GenTLDataStream::DoWriteRegister(unsigned int id, int32_t value)
+{
+    switch (id)
+    {
+    case REG_SCHED_POLICY: sched_policy = value; break;
+    case REG_PRIORITY: sched_priority = value; break;
+    default: return GenTLModule::DoWriteRegister(id, value);
+    }
+    return RetOK();
 }
 
 bool GenTLDataStream::OnCoreFeaturesPersistStart()
@@ -189,8 +314,17 @@ bool GenTLDataStream::OnCoreRegistersStreamEnd()
     return true;
 }
 
+void GenTLDataStream::Retire()
+{
+    ScopeLock<SimpleLock> guard(GetInstLock());
+    retired = true;
+}
+
 GC_ERROR GenTLDataStream::DoOpen()
 {
+    if (retired)
+        return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE,
+                         "StmOpen: the device was closed while its data stream was requested");
     if (!new_buffer_event)
         return RetErrMsg(GenTL::GC_ERR_OUT_OF_MEMORY, "StreamOpen: failed to instantiate the new buffer event");
     GENTL_ASSERT(queued_pool.Empty() && aux_queued_pool.Empty());
@@ -214,6 +348,10 @@ GC_ERROR GenTLDataStream::DoClose()
     DiscardAllQueuedBuffers();
     ConfigureAuxBuffers(0, 0);
     CleanupAcquisitionEngine();
+    // An announce that raced this close may still hold one of them, its handle not yet
+    // open; the stream forgets them, so none may be opened under a reopened stream.
+    for (const SharedPointer<GenTLBuffer>& buffer : announced_pool)
+        buffer->Retire();
     announced_pool.Clear();
     sched_priority = SCHED_VALUE_UNSET;
     sched_policy = SCHED_VALUE_UNSET;
@@ -441,7 +579,11 @@ void GenTLDataStream::OnBufferAnnounceFailure(const SharedPointer<GenTLBuffer>& 
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
     GENTL_ASSERT(buffer);
-    GENTL_ASSERT(!buffer->IsQueued());
+    // Between the announce and the refused handle open another thread may have found the
+    // buffer through DSGetBufferID and queued it; the engine or a queue may hold it now.
+    // It then stays announced, without a handle, until the stream closes.
+    if (buffer->IsQueued())
+        return;
     announced_pool.Erase(buffer->GetHandle());
 }
 

@@ -167,6 +167,11 @@ public:
     void SetConfiguredThreadPolicy(int32_t policy);
     void SetConfiguredThreadPriority(int32_t priority);
 
+    // Called by the owning Device when the connection the stream was made for ends. A
+    // DevOpenDataStream whose lookup raced that close (and a reopen of the Device) may
+    // still hold this object; it must not be opened under the Device's next connection.
+    void Retire();
+
     // ---- State ----
     const SharedPointer<GenTLNewBufferEvent>& GetNewBufferEvent() const { return new_buffer_event; }
     bool IsAcquisitionStarted() const;
@@ -185,7 +190,13 @@ protected:
     void DoMarkDead() override;
 
     // ---- Register face ----
+    using GenTLRegisterMap::DoReadRegister;
+    using GenTLRegisterMap::DoWriteRegister;
     GC_ERROR DoReadRegister(unsigned int id, std::string& value) override;
+    GC_ERROR DoReadRegister(unsigned int id, uint32_t& value) override;
+    GC_ERROR DoReadRegister(unsigned int id, int32_t& value) override;
+    GC_ERROR DoWriteRegister(unsigned int id, uint32_t value) override;
+    GC_ERROR DoWriteRegister(unsigned int id, int32_t value) override;
     // Feature persistence and register streaming are refused while acquisition is
     // started; an open register-streaming bracket refuses a start.
     bool OnCoreFeaturesPersistStart() override;
@@ -326,6 +337,7 @@ private:
     bool engine_thread_running = false;  // created and not yet joined; under the stream lock
     std::vector<GenTL::BUFFER_HANDLE> handed_back;  // engine thread only: reused per frame
     std::atomic<bool> marked_non_functional{false};
+    bool retired = false;  // under the stream lock
 
     // Settings.
     uint32_t buffer_handling_mode = BUFHMODE_OLDEST_FIRST;

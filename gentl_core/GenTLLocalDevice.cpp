@@ -447,7 +447,10 @@ GC_ERROR GenTLLocalDevice::DoClose()
     // The handle pool has closed the streams and the remote port before the Device.
     open_flags = 0;
     for (const SharedPointer<GenTLDataStream>& stream : all_stms)
+    {
         GENTL_ASSERT(!stream->IsOpen());
+        stream->Retire();
+    }
     all_stms.clear();
     nodemap_stm_sel = 0;
     GENTL_ASSERT(remote);

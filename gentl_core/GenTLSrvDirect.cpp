@@ -43,6 +43,11 @@ template <class Announce>
 GC_ERROR AnnounceBuffer(GenTLLibrary& lib, DS_HANDLE hDataStream, BUFFER_HANDLE* phBuffer, Announce&& announce)
 {
     return WithHandle<GenTLDataStream>(lib, hDataStream, [&](GenTLDataStream& stream) {
+        // The pool would refuse the open the same way, but only after the stream had
+        // listed the buffer, where DSGetBufferID shows it to other threads, which could
+        // queue a buffer that is about to be forgotten.
+        if (phBuffer == nullptr)
+            return RetErrMsg(GC_ERR_INVALID_PARAMETER, "Open/Register: invalid output handle pointer.");
         SharedPointer<GenTLBuffer> buffer;
         const GC_ERROR err = announce(stream, buffer);
         if (err != GC_ERR_SUCCESS)

@@ -15,6 +15,7 @@
 #include "GenTLModule.h"
 #include "GenTLNewBufferEvent.h"
 
+#include "ScriptedEngine.h"
 #include "Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -99,139 +100,11 @@ inline SharedPointer<StreamTag> MakeTestTag()
     return SharedPointer<StreamTag>(MakeSharedPointer<TestStreamTag>());
 }
 
-// ---- The producer's buffer ----
+// ---- The producer's buffer and engine, shared with the test producer module ----
 
-// Answers its metadata from what the test producer stamped into it: the frame number, and
-// with multi-part support two parts of 16 bytes each.
-class ScriptedBuffer : public GenTLBuffer
-{
-public:
-    using GenTLBuffer::GenTLBuffer;
-    ~ScriptedBuffer() override = default;
-
-    static constexpr uint32_t NUM_PARTS = 2;
-    static constexpr size_t PART_SIZE = 16;
-    static constexpr size_t IMG_WIDTH = 640;
-
-    void SetFrame(uint64_t frame)
-    {
-        ScopeLock<SimpleLock> guard(GetInstLock());
-        frame_id = frame;
-    }
-    uint64_t Frame() const
-    {
-        ScopeLock<SimpleLock> guard(GetInstLock());
-        return frame_id;
-    }
-    // The frame number the test producer wrote at the start of the memory.
-    uint64_t StampInMemory() const
-    {
-        uint64_t stamp = 0;
-        std::memcpy(&stamp, GetSegments().front().base, std::min<size_t>(sizeof(stamp), GetSegments().front().size));
-        return stamp;
-    }
-
-    // Answers set before the buffer is queried.
-    GC_ERROR width_result = GC_ERR_SUCCESS;
-    bool chunk_present = true;
-    std::vector<SINGLE_CHUNK_DATA> chunks;
-    int resizes = 0;
-
-protected:
-    GC_ERROR GetTimestampNs(uint64_t& v) const override { return Value(v, uint64_t(1000) * frame_id); }
-    GC_ERROR GetTimestampRaw(uint64_t& v) const override { return Value(v, frame_id); }
-    GC_ERROR GetImgWidth(size_t& v) const override
-    {
-        if (width_result != GC_ERR_SUCCESS)
-            return RetErrMsg(width_result, "GetBufferInfo: the producer refused the width");
-        return Value(v, IMG_WIDTH);
-    }
-    GC_ERROR GetImgHeight(size_t& v) const override { return Value(v, size_t(480)); }
-    GC_ERROR GetImgXOffset(size_t& v) const override { return Value(v, size_t(0)); }
-    GC_ERROR GetImgYOffset(size_t& v) const override { return Value(v, size_t(0)); }
-    GC_ERROR GetImgXPadding(size_t& v) const override { return Value(v, size_t(0)); }
-    GC_ERROR GetImgYPadding(size_t& v) const override { return Value(v, size_t(0)); }
-    GC_ERROR GetImgDeliveredHeight(size_t& v) const override { return Value(v, size_t(480)); }
-    GC_ERROR GetFrameID(uint64_t& v) const override { return Value(v, frame_id); }
-    GC_ERROR GetImagePresent(bool& v) const override { return Value(v, true); }
-    GC_ERROR GetImageOffset(size_t& v) const override { return Value(v, size_t(0)); }
-    GC_ERROR GetPayloadType(PAYLOADTYPE_INFO_IDS& v) const override { return Value(v, PAYLOAD_TYPE_MULTI_PART); }
-    GC_ERROR GetPixelFormat(uint64_t& v) const override { return Value(v, uint64_t(0x01100007)); }
-    GC_ERROR GetPixelFormatNamespace(PIXELFORMAT_NAMESPACE_IDS& v) const override
-    {
-        return Value(v, PIXELFORMAT_NAMESPACE_PFNC_32BIT);
-    }
-    GC_ERROR GetChunkPayloadSize(size_t& v) const override { return Value(v, size_t(0)); }
-    GC_ERROR GetChunkLayoutID(uint64_t& v) const override { return Value(v, uint64_t(7)); }
-    GC_ERROR GetFileName(std::string& v) const override { return Value(v, std::string()); }
-    GC_ERROR GetPixelEndianness(PIXELENDIANNESS_IDS& v) const override { return Value(v, PIXELENDIANNESS_LITTLE); }
-    GC_ERROR GetChunkDataPresent(bool& v) const override { return Value(v, chunk_present); }
-
-    GC_ERROR DoGetNumBufferParts(uint32_t& v) const override { return Value(v, NUM_PARTS); }
-    GC_ERROR GetPartBase(uint32_t part, void*& v) const override
-    {
-        return Part(part, v, static_cast<void*>(GetSegments().front().base + part * PART_SIZE));
-    }
-    GC_ERROR GetPartDataSize(uint32_t part, size_t& v) const override { return Part(part, v, PART_SIZE); }
-    GC_ERROR GetPartDataType(uint32_t part, PARTDATATYPE_IDS& v) const override
-    {
-        return Part(part, v, part == 0 ? PART_DATATYPE_3D_IMAGE : PART_DATATYPE_CONFIDENCE_MAP);
-    }
-    GC_ERROR GetPartDataFormat(uint32_t part, uint64_t& v) const override
-    {
-        return Part(part, v, uint64_t(0x100 + part));
-    }
-    GC_ERROR GetPartDataFormatNamespace(uint32_t part, uint64_t& v) const override
-    {
-        return Part(part, v, uint64_t(4));
-    }
-    GC_ERROR GetPartWidth(uint32_t part, size_t& v) const override { return Part(part, v, size_t(4)); }
-    GC_ERROR GetPartHeight(uint32_t part, size_t& v) const override { return Part(part, v, size_t(4)); }
-    GC_ERROR GetPartXOffset(uint32_t part, size_t& v) const override { return Part(part, v, size_t(0)); }
-    GC_ERROR GetPartYOffset(uint32_t part, size_t& v) const override { return Part(part, v, size_t(0)); }
-    GC_ERROR GetPartXPadding(uint32_t part, size_t& v) const override { return Part(part, v, size_t(0)); }
-    GC_ERROR GetPartSourceID(uint32_t part, uint64_t& v) const override { return Part(part, v, uint64_t(0)); }
-    GC_ERROR GetPartRegionID(uint32_t part, uint64_t& v) const override { return Part(part, v, uint64_t(20 + part)); }
-    GC_ERROR GetPartDataPurposeID(uint32_t part, uint64_t& v) const override
-    {
-        return Part(part, v, uint64_t(30 + part));
-    }
-    GC_ERROR GetPartDeliveredHeight(uint32_t part, size_t& v) const override { return Part(part, v, size_t(4)); }
-
-    void CopyAuxBufferMetadata(GenTLBuffer* aux_source) override
-    {
-        frame_id = static_cast<ScriptedBuffer*>(aux_source)->frame_id;
-    }
-    void AdjustResizedAuxBuffer() override { ++resizes; }
-    GC_ERROR ParseChunkData(std::vector<SINGLE_CHUNK_DATA>& out) const override
-    {
-        out = chunks;
-        return GC_ERR_SUCCESS;
-    }
-
-private:
-    template <class T, class V>
-    static GC_ERROR Value(T& out, V value)
-    {
-        out = static_cast<T>(value);
-        return GC_ERR_SUCCESS;
-    }
-    template <class T, class V>
-    static GC_ERROR Part(uint32_t part, T& out, V value)
-    {
-        if (part >= NUM_PARTS)
-            return RetErrMsg(GC_ERR_INVALID_INDEX, "GetBufferPartInfo: no such part in the buffer");
-        out = static_cast<T>(value);
-        return GC_ERR_SUCCESS;
-    }
-
-    uint64_t frame_id = 0;
-};
-
-inline ScriptedBuffer* Scripted(GenTLBuffer* buffer)
-{
-    return static_cast<ScriptedBuffer*>(buffer);
-}
+using TestProducer::ScriptedBuffer;
+using TestProducer::ScriptedEngine;
+using TestProducer::Scripted;
 
 // ---- The producer's data stream ----
 
@@ -258,94 +131,24 @@ public:
     std::vector<uint64_t> flows;
     uint64_t counter_value = 0;
 
-    // ---- Producer commands ----
+    // ---- Producer commands (the engine's, see ScriptedEngine) ----
 
-    // Fills the oldest scheduled buffer with frame `frame`: the frame number at the start
-    // of its memory, `data_size` bytes of data (the whole buffer when larger), results
-    // stored, handed to the waiting engine thread. Null when no buffer is scheduled or the
-    // engine is aborted: the frame is lost, as a camera frame would be.
     ScriptedBuffer* Fill(uint64_t frame, uint64_t data_size = UINT64_MAX, bool complete = true)
     {
-        std::lock_guard<std::mutex> guard(mutex);
-        if (aborted || scheduled.empty())
-        {
-            ++producer_drops;
-            return nullptr;
-        }
-        ScriptedBuffer* buffer = Scripted(scheduled.front());
-        scheduled.pop_front();
-        const uint64_t capacity = buffer->GetContiguousSize();
-        const uint64_t filled = std::min(capacity, data_size);
-        std::memcpy(buffer->GetContiguousBase(), &frame, std::min<size_t>(sizeof(frame), filled));
-        buffer->SetFrame(frame);
-        buffer->StoreTransferResults(BufferTransferResults_(filled, std::min(capacity, data_size), complete,
-                                                            data_size > capacity));
-        filled_queue.push_back(buffer);
-        changed.notify_all();
-        return buffer;
+        return engine.Fill(frame, data_size, complete);
     }
+    bool Settle(std::chrono::milliseconds limit = 10s) { return engine.Settle(limit); }
+    void FailEngine(WaitBufStatus status = WAITBUF_FAILED) { engine.FailNextWait(status); }
+    void HoldEngine(bool hold) { engine.Hold(hold); }
 
-    // Waits until the engine thread has dealt with every filled buffer: it waits for the
-    // next one, or it has ended by itself.
-    bool Settle(std::chrono::milliseconds limit = 10s)
-    {
-        std::unique_lock<std::mutex> guard(mutex);
-        return changed.wait_for(guard, limit,
-                                [this] { return (filled_queue.empty() && engine_waiting) || engine_ended; });
-    }
-
-    // The engine's next wait (or the current one) fails with `status`.
-    void FailEngine(WaitBufStatus status = WAITBUF_FAILED)
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        fail_next_wait = true;
-        fail_status = status;
-        changed.notify_all();
-    }
-
-    // While held, the engine thread does not collect filled buffers.
-    void HoldEngine(bool hold)
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        engine_held = hold;
-        changed.notify_all();
-    }
-
-    std::vector<GenTLBuffer*> Scheduled() const
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return {scheduled.begin(), scheduled.end()};
-    }
-    std::vector<GenTLBuffer*> FilledNotCollected() const
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return {filled_queue.begin(), filled_queue.end()};
-    }
-    uint64_t ProducerDrops() const
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return producer_drops;
-    }
-    std::vector<std::string> Calls() const
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return calls;
-    }
-    size_t CountCalls(const std::string& name) const
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return static_cast<size_t>(std::count(calls.begin(), calls.end(), name));
-    }
-    void ClearCalls()
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        calls.clear();
-    }
-    bool StopStreamCalledByEngine() const
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return engine_ended;
-    }
+    std::vector<GenTLBuffer*> Scheduled() const { return engine.Scheduled(); }
+    std::vector<GenTLBuffer*> FilledNotCollected() const { return engine.FilledNotCollected(); }
+    uint64_t ProducerDrops() const { return engine.ProducerDrops(); }
+    std::vector<std::string> Calls() const { return engine.Calls(); }
+    size_t CountCalls(const std::string& name) const { return engine.CountCalls(name); }
+    void ClearCalls() { engine.ClearCalls(); }
+    bool StopStreamCalledByEngine() const { return engine.EndedByEngine(); }
+    std::vector<std::string> Faults() const { return engine.Faults(); }
     int aux_buffers_created() const { return aux_created; }
 
     // Exposed framework internals the tests look at.
@@ -387,67 +190,21 @@ protected:
     GC_ERROR StartStream() override { return Log("StartStream", start_stream_result, "StartStream: refused"); }
     bool StopStream() override
     {
-        std::lock_guard<std::mutex> guard(mutex);
-        calls.push_back("StopStream");
-        if (std::this_thread::get_id() == engine_thread)
-            engine_ended = true;
-        changed.notify_all();
+        engine.NoteStopStream();
         return stop_stream_ok;
     }
-    void AbortAcquisitionEngine() override
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        calls.push_back("Abort");
-        aborted = true;
-        changed.notify_all();
-    }
-    void ArmAcquisitionEngine() override
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        calls.push_back("Arm");
-        aborted = false;
-        engine_thread = std::thread::id();
-        engine_waiting = false;
-        engine_ended = false;
-        fail_next_wait = false;
-    }
-    void ScheduleBufferForAcquisition(GenTLBuffer* buffer) override
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        calls.push_back("Schedule");
-        scheduled.push_back(buffer);
-    }
+    void AbortAcquisitionEngine() override { engine.Abort(); }
+    void ArmAcquisitionEngine() override { engine.Arm(); }
+    void ScheduleBufferForAcquisition(GenTLBuffer* buffer) override { engine.Schedule(buffer); }
     WaitBufStatus WaitForBuffer(GenTLBuffer*& buffer) override
     {
         EXPECT_EQ(buffer, nullptr);
-        std::unique_lock<std::mutex> guard(mutex);
-        engine_thread = std::this_thread::get_id();
-        engine_waiting = true;
-        changed.notify_all();
-        changed.wait(guard, [this] { return aborted || fail_next_wait || (!engine_held && !filled_queue.empty()); });
-        engine_waiting = false;
-        if (aborted)
-            return WAITBUF_ABORTED;
-        if (fail_next_wait)
-        {
-            fail_next_wait = false;
-            engine_ended = true;
-            changed.notify_all();
-            return fail_status;
-        }
-        buffer = filled_queue.front();
-        filled_queue.pop_front();
-        return WAITBUF_SUCCESS;
+        return engine.Wait(buffer);
     }
     void ReleaseScheduledBuffers(std::vector<GenTLBuffer*>& released) override
     {
-        std::lock_guard<std::mutex> guard(mutex);
         EXPECT_TRUE(released.empty());
-        calls.push_back("Release");
-        released.insert(released.end(), scheduled.begin(), scheduled.end());
-        released.insert(released.end(), filled_queue.begin(), filled_queue.end());
-        scheduled.clear();
-        filled_queue.clear();
+        engine.Release(released);
     }
     uint64_t GetCounterValue(StreamCounter) const override { return counter_value; }
     GC_ERROR ResetAcquisitionEngine() override { return Log("ResetEngine", reset_result, "ResetEngine: refused"); }
@@ -482,30 +239,14 @@ protected:
     }
 
 private:
-    void Log(const char* name)
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        calls.push_back(name);
-    }
+    void Log(const char* name) { engine.Log(name); }
     GC_ERROR Log(const char* name, GC_ERROR result, const char* failure_text)
     {
         Log(name);
         return result == GC_ERR_SUCCESS ? result : RetErrMsg(result, failure_text);
     }
 
-    mutable std::mutex mutex;  // guards everything below
-    std::condition_variable changed;
-    std::deque<GenTLBuffer*> scheduled;
-    std::deque<GenTLBuffer*> filled_queue;
-    bool aborted = false;
-    bool engine_waiting = false;
-    bool engine_ended = false;
-    bool engine_held = false;
-    bool fail_next_wait = false;
-    WaitBufStatus fail_status = WAITBUF_FAILED;
-    std::thread::id engine_thread;
-    uint64_t producer_drops = 0;
-    std::vector<std::string> calls;
+    ScriptedEngine engine;
     std::atomic<int> aux_created{0};
 };
 
@@ -572,6 +313,7 @@ protected:
         {
             EXPECT_EQ(stream->Close(), GC_ERR_SUCCESS);
         }
+        EXPECT_EQ(stream->Faults(), std::vector<std::string>{}) << "the framework kept to the engine contract";
         stream.reset();
     }
 

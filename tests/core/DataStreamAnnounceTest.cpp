@@ -246,6 +246,47 @@ TEST_F(DataStreamAnnounceTest, RefusedHandleOpenMakesTheStreamForgetTheBuffer)
     AnnounceAt(memory, sizeof(memory));
 }
 
+TEST_F(DataStreamAnnounceTest, ABufferQueuedBeforeItsRefusedHandleOpenStaysAnnouncedUntilTheClose)
+{
+    // Another thread found it through GetBufferID and queued it before the pool refused
+    // its handle: whoever holds it now keeps a live buffer.
+    SharedPointer<GenTLBuffer> out;
+    ASSERT_EQ(stream->AllocAndAnnounceBufferToOpen(32, nullptr, out), GC_ERR_SUCCESS);
+    BUFFER_HANDLE listed = nullptr;
+    ASSERT_EQ(stream->GetBufferID(0, &listed), GC_ERR_SUCCESS);
+    ASSERT_EQ(stream->QueueBuffer(listed), GC_ERR_SUCCESS);
+    ASSERT_EQ(stream->StartAcquisition(ACQ_START_FLAGS_DEFAULT, ACQUIRE_INFINITE), GC_ERR_SUCCESS);
+
+    stream->OnBufferAnnounceFailure(out);
+    EXPECT_EQ(stream->GetNumAnnounced(), 1u);
+    ASSERT_NE(stream->Fill(1), nullptr);
+    ASSERT_TRUE(stream->Settle());
+    EXPECT_EQ(Take(), listed) << "the engine delivered it";
+    ASSERT_EQ(stream->StopAcquisition(ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    stream->OnBufferAnnounceFailure(out);
+    EXPECT_EQ(stream->GetNumAnnounced(), 0u) << "unqueued, it is forgotten";
+}
+
+TEST_F(DataStreamAnnounceTest, ABufferAnnouncedBeforeACloseAndReopenIsNotOpenedUnderTheReopenedStream)
+{
+    // The service announces, then opens the handle without the stream lock: a close and a
+    // reopen of the stream by another thread may come in between.
+    SharedPointer<GenTLBuffer> stale;
+    ASSERT_EQ(stream->AllocAndAnnounceBufferToOpen(32, nullptr, stale), GC_ERR_SUCCESS);
+    stream->GetNewBufferEvent()->Close();
+    ASSERT_EQ(stream->Close(), GC_ERR_SUCCESS);
+    ASSERT_EQ(stream->Open(), GC_ERR_SUCCESS);
+    ASSERT_EQ(stream->GetNewBufferEvent()->Open(), GC_ERR_SUCCESS);
+
+    EXPECT_STREAM_ERROR(stale->Open(), GC_ERR_INVALID_HANDLE,
+                        "AnnounceBuffer: the data stream was closed while the buffer was announced");
+    EXPECT_FALSE(stale->IsOpen());
+    stream->OnBufferAnnounceFailure(stale);
+    EXPECT_EQ(stream->GetNumAnnounced(), 0u);
+    Alloc(32);
+    EXPECT_EQ(stream->GetNumAnnounced(), 1u) << "the reopened stream announces afresh";
+}
+
 TEST_F(DataStreamAnnounceTest, BufferQueriesResolveOnlyThisStreamsBuffers)
 {
     SharedPointer<ScriptedStream> other = MakeSharedPointer<ScriptedStream>(MakeTestTag());

@@ -1,7 +1,7 @@
 // The Device's own guards where the consumer's side cannot reach on purpose: calls whose
-// lookup raced DevClose, a DevGetPort whose Device was closed and reopened before the
-// handle pool opened the port it had found, and a remote port that runs out of memory
-// while the Device opens.
+// lookup raced DevClose, a DevGetPort or DevOpenDataStream whose Device was closed and
+// reopened before the handle pool opened the port or stream it had found, and a remote
+// port that runs out of memory while the Device opens.
 
 #include "DeviceModuleTestSupport.h"
 #include "ErrorHandling.h"
@@ -60,6 +60,30 @@ TEST(DeviceAfterCloseTest, APortFoundBeforeACloseAndReopenIsNotOpenedForTheNextC
     EXPECT_EQ(LastErrorText(), "DevGetPort: the device was closed while its remote port was requested");
     SharedPointer<GenTLRemoteDevice> current;
     ASSERT_EQ(device->GetRemoteToOpen(current), GenTL::GC_ERR_SUCCESS);
+    EXPECT_FALSE(current == stale);
+    ASSERT_EQ(current->Open(), GenTL::GC_ERR_SUCCESS);
+    ASSERT_EQ(current->Close(), GenTL::GC_ERR_SUCCESS);
+    ASSERT_EQ(device->Close(), GenTL::GC_ERR_SUCCESS);
+}
+
+TEST(DeviceAfterCloseTest, AStreamFoundBeforeACloseAndReopenIsNotOpenedForTheNextConnection)
+{
+    const SharedPointer<PlainDevice> device = MakeDevice();
+    device->streaming = true;
+    ASSERT_EQ(device->Open(), GenTL::GC_ERR_SUCCESS);
+    char id[64] = {};
+    size_t size = sizeof id;
+    ASSERT_EQ(device->GetDataStreamID(0, id, &size), GenTL::GC_ERR_SUCCESS);
+    SharedPointer<GenTLDataStream> stale;
+    ASSERT_EQ(device->GetStreamToOpen(id, stale), GenTL::GC_ERR_SUCCESS);
+    ASSERT_EQ(device->Close(), GenTL::GC_ERR_SUCCESS);
+    ASSERT_EQ(device->Open(), GenTL::GC_ERR_SUCCESS);
+
+    EXPECT_EQ(stale->Open(), GenTL::GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(LastErrorText(), "StmOpen: the device was closed while its data stream was requested");
+    EXPECT_FALSE(stale->IsOpen());
+    SharedPointer<GenTLDataStream> current;
+    ASSERT_EQ(device->GetStreamToOpen(id, current), GenTL::GC_ERR_SUCCESS);
     EXPECT_FALSE(current == stale);
     ASSERT_EQ(current->Open(), GenTL::GC_ERR_SUCCESS);
     ASSERT_EQ(current->Close(), GenTL::GC_ERR_SUCCESS);

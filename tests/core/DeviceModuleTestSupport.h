@@ -6,6 +6,7 @@
 // before another thread closed it) or cannot make the producer fail (out of memory in a
 // post-construction).
 
+#include "AcquisitionTestSupport.h"
 #include "GenTLInterface.h"
 #include "GenTLLocalDevice.h"
 #include "GenTLRemoteDevice.h"
@@ -60,13 +61,15 @@ private:
     const bool fail;
 };
 
-// A Device without streams whose remote port and event engine the test watches.
+// A Device whose remote port and event engine the test watches, with one data stream
+// (a StreamTest::ScriptedStream) when `streaming` is set.
 class PlainDevice : public GenTLLocalDevice
 {
 public:
     explicit PlainDevice(const SharedPointer<DeviceTag>& tag_) : GenTLLocalDevice(tag_), tag(tag_) {}
 
     bool remote_runs_out_of_memory = false;
+    bool streaming = false;
     int disconnects_without_tag = 0;
     int engine_starts = 0;
 
@@ -79,14 +82,17 @@ protected:
     {
         return MakeSharedPointer<FailingRemote>(tag, remote_runs_out_of_memory);
     }
-    std::vector<SharedPointer<GenTLDataStream>> CreateDataStreams() override { return {}; }
+    std::vector<SharedPointer<GenTLDataStream>> CreateDataStreams() override
+    {
+        return {MakeSharedPointer<StreamTest::ScriptedStream>(StreamTest::MakeTestTag())};
+    }
     GC_ERROR Connect(GenTL::DEVICE_ACCESS_FLAGS) override { return GenTL::GC_ERR_SUCCESS; }
     void Disconnect(DeviceTag* tag) override
     {
         if (tag == nullptr)
             ++disconnects_without_tag;
     }
-    bool HasStreamingInterface() const override { return false; }
+    bool HasStreamingInterface() const override { return streaming; }
     bool HasEventInterface() const override { return true; }
     GC_ERROR GetTimestampFrequency(uint64_t& ticks) const override
     {

@@ -48,6 +48,7 @@ public:
     std::string XMLFileSystem() const override { return "<RegisterDescription ModelName=\"TestSystem\"/>"; }
     std::string XMLFileInterface() const override { return "<RegisterDescription ModelName=\"TestInterface\"/>"; }
     std::string XMLFileLocalDevice() const override { return "<RegisterDescription ModelName=\"TestDevice\"/>"; }
+    std::string XMLFileDataStream() const override { return "<RegisterDescription ModelName=\"TestDataStream\"/>"; }
     std::string XMLFileRemoteDevice() const override { return "<RegisterDescription ModelName=\"TestCamera\"/>"; }
     // As the test script sets it.
     bool EventsEngineControlFeatures() const override;

@@ -1,7 +1,7 @@
 #include "TestDevice.h"
 
 #include "ErrorHandling.h"
-#include "GenTLDataStream.h"
+#include "TestDataStream.h"
 #include "TestProducerScript.h"
 #include "TestRemoteDevice.h"
 
@@ -14,54 +14,6 @@ namespace
 constexpr unsigned int FIRE_EVENT_REGISTER_ID = 10000;
 constexpr size_t MAX_EVENT_DATA = 64;
 
-// Stream `index` of a device: its ID is the device's unique string, a blank and the index.
-class TestStreamTag : public GenTLCore::StreamTag
-{
-public:
-    TestStreamTag(std::string device_unique_, int index) : device_unique(std::move(device_unique_)), unique(std::to_string(index)) {}
-
-    std::string GetDeviceUniqueString() const override { return device_unique; }
-    std::string GetUniqueString() const override { return unique; }
-    std::string GetInfoString() const override { return "Test stream " + unique; }
-    bool VerifyAlternativeID(const std::string&, const std::string&) const override { return false; }
-
-private:
-    const std::string device_unique;
-    const std::string unique;
-};
-
-// A data stream that opens and closes but never acquires: the Device's tests need its
-// life, not its frames. Announcing buffers answers "out of memory", starting refuses.
-class IdleDataStream : public GenTLCore::GenTLDataStream
-{
-public:
-    explicit IdleDataStream(const GenTLCore::SharedPointer<GenTLCore::StreamTag>& tag) : GenTLDataStream(tag) {}
-
-protected:
-    bool ModifiesPayload() const override { return false; }
-    bool KnowsPayloadSize() const override { return false; }
-    bool ImplementsGenDC() const override { return false; }
-    GenTLCore::SharedPointer<GenTLCore::GenTLBuffer> CreateBuffer(void*, size_t, void*, bool) override
-    {
-        return GenTLCore::SharedPointer<GenTLCore::GenTLBuffer>();
-    }
-    GenTL::GC_ERROR ConfigureStream() override
-    {
-        return GenTLCore::RetErrMsg(GenTL::GC_ERR_NOT_IMPLEMENTED, "StartAcquisition: the test stream does not acquire");
-    }
-    bool PrepareBufferForStreaming(GenTLCore::GenTLBuffer*) override { return false; }
-    bool DeconfigureStream() override { return true; }
-    GenTL::GC_ERROR StartStream() override { return GenTL::GC_ERR_NOT_IMPLEMENTED; }
-    bool StopStream() override { return true; }
-    void AbortAcquisitionEngine() override {}
-    void ArmAcquisitionEngine() override {}
-    void ScheduleBufferForAcquisition(GenTLCore::GenTLBuffer*) override {}
-    WaitBufStatus WaitForBuffer(GenTLCore::GenTLBuffer*&) override { return WAITBUF_ABORTED; }
-    void ReleaseScheduledBuffers(std::vector<GenTLCore::GenTLBuffer*>&) override {}
-    uint64_t GetCounterValue(StreamCounter) const override { return 0; }
-    GenTL::GC_ERROR ResetAcquisitionEngine() override { return GenTL::GC_ERR_SUCCESS; }
-    void CleanupAcquisitionEngine() override {}
-};
 } // namespace
 
 TestDevice::TestDevice(const GenTLCore::SharedPointer<TestDeviceTag>& tag_) : GenTLLocalDevice(tag_), tag(tag_)
@@ -95,8 +47,8 @@ std::vector<GenTLCore::SharedPointer<GenTLCore::GenTLDataStream>> TestDevice::Cr
         return streams;
     for (int i = 0; i < GetScript().streams_per_device; ++i)
     {
-        streams.push_back(GenTLCore::MakeSharedPointer<IdleDataStream>(
-            GenTLCore::MakeSharedPointer<TestStreamTag>(tag->GetUniqueString(), i)));
+        streams.push_back(GenTLCore::MakeSharedPointer<TestDataStream>(
+            GenTLCore::MakeSharedPointer<TestStreamTag>(tag->GetUniqueString(), i), connection));
     }
     return streams;
 }
@@ -111,11 +63,17 @@ GenTL::GC_ERROR TestDevice::Connect(GenTL::DEVICE_ACCESS_FLAGS flags)
         return GenTLCore::RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "Connect: unsupported device access flags");
     if (const int32_t error = script.connect_error; error != GenTL::GC_ERR_SUCCESS)
         return GenTLCore::RetErrMsg(error, "Connect: the test device refused the connection");
+    // Each connection gets its own flag, so that a stream can tell its own connection
+    // from a later one.
+    connection = std::make_shared<std::atomic<bool>>(true);
     return GenTL::GC_ERR_SUCCESS;
 }
 
 void TestDevice::Disconnect(GenTLCore::DeviceTag* disconnected)
 {
+    if (connection)
+        *connection = false;
+    connection.reset();
     ++GetScript().disconnect_calls;
     if (disconnected == nullptr)
         ++GetScript().disconnects_without_tag;

@@ -4,16 +4,18 @@
 #include "GenTLLocalDevice.h"
 #include "TestDeviceTag.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace TestProducer
 {
 
 // The test producer's Device, steered by the script: its connection, what it creates at
-// open, its event engine (which runs no thread: events are delivered from the calling
-// thread) and its event engine scheduling. Its one custom register
-// (Script::fire_remote_device_event) makes the engine deliver an event.
+// open (TestDataStreams and a TestRemoteDevice), its event engine (which runs no thread:
+// events are delivered from the calling thread) and its event engine scheduling. Its one
+// custom register (Script::fire_remote_device_event) makes the engine deliver an event.
 class TestDevice : public GenTLCore::GenTLLocalDevice
 {
 public:
@@ -45,6 +47,8 @@ private:
     bool DeliverTestEvent(uint32_t value);
 
     const GenTLCore::SharedPointer<TestDeviceTag> tag;
+    // True while the current connection lasts; its streams share it. Under the Device lock.
+    std::shared_ptr<std::atomic<bool>> connection;
 };
 
 } // namespace TestProducer

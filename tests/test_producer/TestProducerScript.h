@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -154,7 +157,91 @@ struct Script
     std::atomic<int32_t> engine_thread_priority{0};
     std::atomic<int> engine_priority_set_calls{0};
 
+    // ---- The Devices' data streams ----
+    // One frame the engine of an open data stream puts into the oldest buffer it holds:
+    // `data_size` bytes of FramePatternByte(id, offset) (the whole buffer when the frame
+    // is longer, which is then reported as overflowing), with `id` as the frame ID.
+    struct Frame
+    {
+        uint64_t id = 0;
+        uint64_t data_size = UINT64_MAX;
+        bool complete = true;
+    };
+    // What a test can do to an open data stream of the producer (WithStream).
+    class StreamControl
+    {
+    public:
+        // False when the engine holds no buffer or is stopped: the frame is lost, as a
+        // camera's would be.
+        virtual bool Fill(const Frame& frame) = 0;
+        // Waits until the framework's engine thread has taken every filled buffer, or has
+        // ended, or the engine was stopped; false when that took longer than the limit.
+        virtual bool Settle(uint32_t limit_ms) = 0;
+        // The engine thread's next wait for a filled buffer fails with `status` (2 or 3).
+        virtual void FailEngine(int32_t status) = 0;
+        // Buffers the engine holds and has not filled yet.
+        virtual size_t NumScheduled() const = 0;
+        // The stream's producer hooks that ran since it opened, in order ("ConfigureStream",
+        // "Prepare", "StartStream", "Arm", "Schedule", "StopStream", "Abort", ...).
+        virtual std::vector<std::string> Calls() const = 0;
+        // Breaches of the engine contract seen so far (a buffer scheduled twice, a wait
+        // that got a buffer back, ...); empty when the framework kept to it.
+        virtual std::vector<std::string> Faults() const = 0;
+
+    protected:
+        ~StreamControl() = default;
+    };
+    // The producer's streams enter themselves while they are open.
+    void RegisterStream(const std::string& id, StreamControl* control)
+    {
+        std::lock_guard<std::mutex> guard(streams_mutex);
+        open_streams[id] = control;
+    }
+    void UnregisterStream(const std::string& id, const StreamControl* control)
+    {
+        std::lock_guard<std::mutex> guard(streams_mutex);
+        const auto found = open_streams.find(id);
+        if (found != open_streams.end() && found->second == control)
+            open_streams.erase(found);
+    }
+    // Runs `command` on the open data stream `id`, which cannot close meanwhile; false when
+    // no stream of that ID is open.
+    bool WithStream(const std::string& id, const std::function<void(StreamControl&)>& command)
+    {
+        std::lock_guard<std::mutex> guard(streams_mutex);
+        const auto found = open_streams.find(id);
+        if (found == open_streams.end())
+            return false;
+        command(*found->second);
+        return true;
+    }
+    // Non-zero: the stream's ConfigureStream, StartStream or ResetAcquisitionEngine (run
+    // when the stream opens) fails with this GenTL code.
+    std::atomic<int32_t> configure_stream_error{0};
+    std::atomic<int32_t> start_stream_error{0};
+    std::atomic<int32_t> reset_engine_error{0};
+    // Answers of StopStream, DeconfigureStream and PrepareBufferForStreaming.
+    std::atomic<bool> stop_stream_result{true};
+    std::atomic<bool> deconfigure_stream_result{true};
+    std::atomic<bool> prepare_buffer_result{true};
+    // Non-zero: the stream knows its payload size, and it is this.
+    std::atomic<size_t> stream_payload_size{0};
+    // Test data streams in existence; opens of a stream whose Device connection had
+    // already ended (a stream of an earlier connection).
+    std::atomic<int> streams_alive{0};
+    std::atomic<int> streams_opened_without_connection{0};
+    // Buffer handles opened for a buffer that its stream no longer knows (one announced
+    // before a close of the stream, opened after it).
+    std::atomic<int> buffers_opened_unknown_to_their_stream{0};
+    // Breaches of the engine contract (StreamControl::Faults) that streams saw before they
+    // closed.
+    std::atomic<int> engine_contract_breaches{0};
+    // Threads inside the stream engines' WaitForBuffer.
+    std::atomic<int> engine_waits_in_progress{0};
+
 private:
+    mutable std::mutex streams_mutex;
+    std::map<std::string, StreamControl*> open_streams;
     mutable std::mutex interfaces_mutex;
     std::vector<Interface> interfaces;
     mutable std::mutex devices_mutex;
@@ -162,6 +249,30 @@ private:
 };
 
 Script& GetScript();
+
+// What the producer's buffers report of a frame they hold: two parts of `part_size` bytes
+// at the start of the buffer, and the image's size and pixel format.
+struct FrameLayout
+{
+    static constexpr uint32_t parts = 2;
+    static constexpr size_t part_size = 16;
+    static constexpr size_t width = 640;
+    static constexpr size_t height = 480;
+    static constexpr uint64_t pixel_format = 0x01100007;
+};
+
+// Byte `offset` of a buffer filled with frame `frame`: the frame number in the first eight
+// bytes (host order), then the low byte of frame + offset.
+inline uint8_t FramePatternByte(uint64_t frame, uint64_t offset)
+{
+    if (offset < sizeof frame)
+    {
+        uint8_t stamp[sizeof frame];
+        std::memcpy(stamp, &frame, sizeof frame);
+        return stamp[offset];
+    }
+    return static_cast<uint8_t>(frame + offset);
+}
 
 } // namespace TestProducer
 
