@@ -4,7 +4,7 @@
 // The producer side of a data stream, driven by a test instead of a camera: the buffer
 // class whose metadata hooks answer from the frame the engine put into it, and an
 // acquisition engine that keeps the scheduled buffers in a FIFO and fills the oldest one
-// only when the test says Fill. Every delivery, overwrite and drop of the framework's
+// only when the test says Fill (or, free-running, by itself at a fixed interval). Every delivery, overwrite and drop of the framework's
 // engine thread can so be provoked in a known order.
 //
 // Shared by the framework's own tests, whose stream links the framework directly, and
@@ -225,7 +225,12 @@ public:
         engine_thread = std::this_thread::get_id();
         engine_waiting = true;
         changed.notify_all();
-        changed.wait(guard, [this] { return aborted || fail_next_wait || (!engine_held && !filled_queue.empty()); });
+        const auto ready = [this] { return aborted || fail_next_wait || (!engine_held && !filled_queue.empty()); };
+        if (free_run_interval.count() == 0)
+            changed.wait(guard, ready);
+        else
+            while (!changed.wait_for(guard, free_run_interval, ready))
+                FillOldest(next_free_run_frame++, UINT64_MAX, true);
         engine_waiting = false;
         if (aborted)
             return GenTLCore::GenTLDataStream::WAITBUF_ABORTED;
@@ -273,24 +278,16 @@ public:
     ScriptedBuffer* Fill(uint64_t frame, uint64_t data_size = UINT64_MAX, bool complete = true)
     {
         std::lock_guard<std::mutex> guard(mutex);
-        if (aborted || scheduled.empty())
-        {
-            ++producer_drops;
-            return nullptr;
-        }
-        ScriptedBuffer* buffer = Scripted(scheduled.front());
-        scheduled.pop_front();
-        const uint64_t capacity = buffer->GetContiguousSize();
-        const uint64_t filled = std::min(capacity, data_size);
-        uint8_t* const base = static_cast<uint8_t*>(buffer->GetContiguousBase());
-        for (uint64_t i = 0; i < filled; ++i)
-            base[i] = FramePatternByte(frame, i);
-        buffer->SetFrame(frame);
-        buffer->StoreTransferResults(
-            GenTLCore::BufferTransferResults_(filled, filled, complete, data_size > capacity));
-        filled_queue.push_back(buffer);
-        changed.notify_all();
-        return buffer;
+        return FillOldest(frame, data_size, complete);
+    }
+
+    // Non-zero: a waiting engine thread fills the oldest buffer itself whenever this long
+    // passed without a delivery, numbering the frames from 0, as a free-running camera
+    // would. Takes effect at the next Wait.
+    void SetFreeRun(std::chrono::milliseconds interval)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        free_run_interval = interval;
     }
 
     // Waits until the engine thread has dealt with every filled buffer: it waits for the
@@ -373,6 +370,29 @@ public:
 
 private:
     // The caller holds `mutex`.
+    ScriptedBuffer* FillOldest(uint64_t frame, uint64_t data_size, bool complete)
+    {
+        if (aborted || scheduled.empty())
+        {
+            ++producer_drops;
+            return nullptr;
+        }
+        ScriptedBuffer* buffer = Scripted(scheduled.front());
+        scheduled.pop_front();
+        const uint64_t capacity = buffer->GetContiguousSize();
+        const uint64_t filled = std::min(capacity, data_size);
+        uint8_t* const base = static_cast<uint8_t*>(buffer->GetContiguousBase());
+        for (uint64_t i = 0; i < filled; ++i)
+            base[i] = FramePatternByte(frame, i);
+        buffer->SetFrame(frame);
+        buffer->StoreTransferResults(
+            GenTLCore::BufferTransferResults_(filled, filled, complete, data_size > capacity));
+        filled_queue.push_back(buffer);
+        changed.notify_all();
+        return buffer;
+    }
+
+    // The caller holds `mutex`.
     bool Holds(const GenTLBuffer* buffer) const
     {
         return std::find(scheduled.begin(), scheduled.end(), buffer) != scheduled.end() ||
@@ -396,6 +416,8 @@ private:
     WaitBufStatus fail_status = GenTLCore::GenTLDataStream::WAITBUF_FAILED;
     std::thread::id engine_thread;
     uint64_t producer_drops = 0;
+    std::chrono::milliseconds free_run_interval{0};
+    uint64_t next_free_run_frame = 0;
     std::vector<std::string> faults;
 
     mutable std::mutex calls_mutex;

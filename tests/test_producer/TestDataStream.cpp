@@ -158,6 +158,7 @@ void TestDataStream::AbortAcquisitionEngine()
 
 void TestDataStream::ArmAcquisitionEngine()
 {
+    engine.SetFreeRun(std::chrono::milliseconds(GetScript().free_run_interval_ms.load()));
     engine.Arm();
 }
 

@@ -238,6 +238,9 @@ struct Script
     std::atomic<int> engine_contract_breaches{0};
     // Threads inside the stream engines' WaitForBuffer.
     std::atomic<int> engine_waits_in_progress{0};
+    // Non-zero: stream engines armed from now on fill their oldest buffer by themselves
+    // every this many milliseconds, as a free-running camera would.
+    std::atomic<uint32_t> free_run_interval_ms{0};
 
 private:
     mutable std::mutex streams_mutex;
@@ -248,6 +251,11 @@ private:
     std::vector<Device> devices;
 };
 
+// The one script of the process. When the environment variable TEST_PRODUCER_DEMO_FRAME_MS
+// holds a number of milliseconds (1 to 60000), the script starts as a demonstration
+// instead of empty: one interface "DemoInterface" with one device "DemoCamera" (serial
+// "0001") whose streams run free at that interval, so that a consumer that knows nothing
+// of the script can stream from the producer.
 Script& GetScript();
 
 // What the producer's buffers report of a frame they hold: two parts of `part_size` bytes

@@ -1,12 +1,16 @@
 // A GenTL consumer in miniature: loads a producer module (.cti) with dlopen, initialises
-// it and prints what the producer reports about itself.
+// it and prints what the producer reports about itself; given a number of frames, it then
+// streams that many from the first device it finds.
 //
-//   gentl_consumer <producer.cti>
+//   gentl_consumer <producer.cti> [frames]
 
 #include "GenTLModuleLoader.h"
+#include "FrameStreamer.h"
 #include "InfoPrinter.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -26,7 +30,20 @@ std::string LastErrorText(const GenTLTools::GenTLApi& api)
     return std::to_string(code) + " " + text.data();
 }
 
-int Run(const char* path)
+// GCCloseLib on every way out, so the producer closes whatever is still open.
+class InitializedLibrary
+{
+public:
+    explicit InitializedLibrary(const GenTLTools::GenTLApi& api_) : api(api_) {}
+    ~InitializedLibrary() { api.GCCloseLib(); }
+    InitializedLibrary(const InitializedLibrary&) = delete;
+    InitializedLibrary& operator=(const InitializedLibrary&) = delete;
+
+private:
+    const GenTLTools::GenTLApi& api;
+};
+
+int Run(const char* path, uint32_t frames)
 {
     GenTLTools::GenTLModuleLoader module(path);
     const GenTLTools::GenTLApi& api = module.Api();
@@ -36,6 +53,7 @@ int Run(const char* path)
         std::fprintf(stderr, "GCInitLib failed: %d\n", err);
         return 1;
     }
+    const InitializedLibrary library(api);
     std::printf("Producer %s\n", path);
     const std::pair<TL_INFO_CMD, const char*> commands[] = {
         {TL_INFO_ID, "ID"},
@@ -60,21 +78,35 @@ int Run(const char* path)
         if (text.rfind("<error", 0) == 0)
             std::printf("  %-20s %s\n", "", LastErrorText(api).c_str());
     }
-    api.GCCloseLib();
+    if (frames > 0 && !GenTLTools::StreamFrames(api, frames))
+        return 1;
     return 0;
+}
+
+// A frame count of 0 to 1000000; false for anything else.
+bool ParseFrames(const char* text, uint32_t& frames)
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value > 1000000)
+        return false;
+    frames = static_cast<uint32_t>(value);
+    return true;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    uint32_t frames = 0;
+    if ((argc != 2 && argc != 3) || (argc == 3 && !ParseFrames(argv[2], frames)))
     {
-        std::fprintf(stderr, "usage: %s <producer.cti>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <producer.cti> [frames]\n", argv[0]);
         return 2;
     }
     try
     {
-        return Run(argv[1]);
+        return Run(argv[1], frames);
     }
     catch (const std::exception& error)
     {
