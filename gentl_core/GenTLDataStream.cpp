@@ -870,6 +870,10 @@ GC_ERROR GenTLDataStream::GetStreamInfo(GenTL::STREAM_INFO_CMD iInfoCmd, INFO_DA
                 return RetErrMsg(GenTL::GC_ERR_NOT_AVAILABLE,
                                  "GetStreamInfo: the payload size of this data stream is not modified by the "
                                  "producer, PayloadSize of the remote device should be used.");
+            // PayloadSize is asked only of a stream that knows it, as the register does.
+            if (!KnowsPayloadSize())
+                return RetErrMsg(GenTL::GC_ERR_NOT_AVAILABLE,
+                                 "GetStreamInfo: the payload size of this data stream is not known yet");
             return ReportSizetInfo(piType, pBuffer, piSize, PayloadSize());
         case GenTL::STREAM_INFO_IS_GRABBING:
             return ReportBool8Info(piType, pBuffer, piSize, stream_info.is_streaming);

@@ -56,7 +56,7 @@ protected:
     GenTL::GC_ERROR DoClose() override;
     bool GetCustomModuleEventConfig(size_t& data_size) override;
 
-    bool ModifiesPayload() const override { return false; }
+    bool ModifiesPayload() const override { return GetScript().stream_modifies_payload; }
     bool KnowsPayloadSize() const override;
     size_t PayloadSize() const override;
     bool ImplementsGenDC() const override { return false; }

@@ -226,6 +226,9 @@ struct Script
     std::atomic<bool> prepare_buffer_result{true};
     // Non-zero: the stream knows its payload size, and it is this.
     std::atomic<size_t> stream_payload_size{0};
+    // The stream defines the payload size itself (it modifies the payload), whether or not
+    // it knows it yet.
+    std::atomic<bool> stream_modifies_payload{false};
     // Test data streams in existence; opens of a stream whose Device connection had
     // already ended (a stream of an earlier connection).
     std::atomic<int> streams_alive{0};
