@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 
 namespace GenTLCore
 {
@@ -249,6 +250,49 @@ GC_ERROR RetRethrow(int code)
 GC_ERROR RetErrDirect(int code)
 {
     return code;
+}
+
+GC_ERROR RetErrMsgNoThrow(int code, const char* message) noexcept
+{
+    try
+    {
+        return RetErrMsg(code, message);
+    }
+    catch (...)
+    {
+        return RetErrDirect(code);
+    }
+}
+
+GC_ERROR RetCaughtException(const char* where) noexcept
+{
+    int code = GenTL::GC_ERR_ERROR;
+    const char* reason = "unexpected internal failure";
+    try
+    {
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        code = GenTL::GC_ERR_OUT_OF_MEMORY;
+        reason = "out of memory";
+    }
+    catch (const std::length_error&)
+    {
+        code = GenTL::GC_ERR_OUT_OF_MEMORY;
+        reason = "out of memory";
+    }
+    catch (...)
+    {
+    }
+    try
+    {
+        return RetErrMsg(code, std::string(where) + ": " + reason);
+    }
+    catch (...)
+    {
+        return RetErrDirect(code);
+    }
 }
 
 GC_ERROR RetErrNoTLS(int code, const std::string& message)

@@ -75,6 +75,13 @@ GC_ERROR RetErrMsg(int code, const std::string& message);
 GC_ERROR RetRethrow(int code);
 GC_ERROR RetErrDirect(int code);
 GC_ERROR RetErrNoTLS(int code, const std::string& message);
+// For boundaries that must answer with a code whatever happens; neither throws. The code
+// with `message`, or the code alone when not even the text can be stored.
+GC_ERROR RetErrMsgNoThrow(int code, const char* message) noexcept;
+// Only inside a catch handler: the caught exception as the answer of `where`, -1021
+// "<where>: out of memory" for std::bad_alloc and std::length_error, else -1001
+// "<where>: unexpected internal failure".
+GC_ERROR RetCaughtException(const char* where) noexcept;
 
 bool SetTLErrorInfo(int code, const std::string& text);
 bool SetTLErrorInfo(int code);

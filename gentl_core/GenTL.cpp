@@ -20,18 +20,6 @@ static GenTLCoreConfigurator core_configurator;
 
 namespace
 {
-GC_ERROR FailFromException(const char* function, GC_ERROR code, const char* reason) noexcept
-{
-    try
-    {
-        return RetErrMsg(code, std::string(function) + ": " + reason);
-    }
-    catch (...)
-    {
-        return RetErrDirect(code); // not even the text could be built
-    }
-}
-
 template <class Call>
 GC_ERROR Forward(const char* function, GC_ERROR no_service, Call&& call) noexcept
 {
@@ -42,17 +30,9 @@ GC_ERROR Forward(const char* function, GC_ERROR no_service, Call&& call) noexcep
     {
         return call(*service);
     }
-    catch (const std::bad_alloc&)
-    {
-        return FailFromException(function, GC_ERR_OUT_OF_MEMORY, "out of memory");
-    }
-    catch (const std::length_error&)
-    {
-        return FailFromException(function, GC_ERR_OUT_OF_MEMORY, "out of memory");
-    }
     catch (...)
     {
-        return FailFromException(function, GC_ERR_ERROR, "unexpected internal failure");
+        return RetCaughtException(function);
     }
 }
 } // namespace

@@ -30,7 +30,8 @@ void AnnouncedBufferPool::Insert(const SharedPointer<GenTLBuffer>& buffer)
     GENTL_ASSERT_MSG(!Contains(handle), "a buffer announced twice under one handle");
     // Both allocations happen before anything changes: the list only grows into reserved
     // room once the hashed entry is in.
-    ordered.reserve(ordered.size() + 1);
+    if (ordered.size() == ordered.capacity())
+        ordered.reserve(std::max<size_t>(8, 2 * ordered.size()));
     by_handle.emplace(handle, buffer.get());
     ordered.insert(LowerBound(handle), buffer);
 }

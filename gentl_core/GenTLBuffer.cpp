@@ -176,15 +176,10 @@ GenTL::BUFFER_HANDLE GenTLBuffer::GetHandle() const
     return PointerToHandle(const_cast<GenTLHandle*>(static_cast<const GenTLHandle*>(this)));
 }
 
-void GenTLBuffer::Retire()
-{
-    ScopeLock<SimpleLock> guard(GetInstLock());
-    retired = true;
-}
-
+// An announce that raced the stream's close may still hold the buffer the stream forgot.
 GC_ERROR GenTLBuffer::DoOpen()
 {
-    if (retired)
+    if (IsRetired())
         return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE,
                          "AnnounceBuffer: the data stream was closed while the buffer was announced");
     return GenTLModule::DoOpen();

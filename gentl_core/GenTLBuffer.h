@@ -50,10 +50,6 @@ public:
     // The handle the consumer knows this buffer by.
     GenTL::BUFFER_HANDLE GetHandle() const;
 
-    // Called by the data stream when it forgets the buffer (at its close). An announce
-    // that raced the close may still hold the buffer; its handle must not be opened then.
-    void Retire();
-
     // ---- Consumer queries (each under the buffer lock) ----
     GC_ERROR GetBufferInfo(GenTL::BUFFER_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer, size_t* size) const;
     // Every entry carries its own result; the call itself fails only for a null list or
@@ -171,9 +167,6 @@ protected:
     virtual GC_ERROR GetBufferPartInfoCustom(uint32_t part, GenTL::BUFFER_PART_INFO_CMD cmd, INFO_DATATYPE* type,
                                              void* buffer, size_t* size) const;
 
-    // The results of the last fill, for producers that answer from them. Under the lock.
-    const StreamingBufferInfo_& GetStreamingInfo() const { return streaming; }
-
 private:
     void ConstructWorker(const SegmentInfos& segments, bool composite, void* user_ptr, bool aux,
                          const SharedPointer<StreamTag>& tag);
@@ -199,7 +192,6 @@ private:
     bool composite_aware = false;
     bool is_queued = false;
     bool is_scheduled = false;  // the producer's engine holds the buffer
-    bool retired = false;       // the stream forgot it; under the lock
 };
 
 // The buffer module behind a handle that the stream itself put into its output queue (a

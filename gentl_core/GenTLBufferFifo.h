@@ -8,6 +8,7 @@
 
 #include "CoreAssert.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -19,12 +20,13 @@ class GenTLBuffer;
 class BufferFifo
 {
 public:
-    // Room for at least `capacity` buffers; std::bad_alloc leaves the list unchanged.
+    // Room for at least `capacity` buffers, grown geometrically so that announcing buffers
+    // one by one does not copy the ring each time; std::bad_alloc leaves the list unchanged.
     void Reserve(size_t capacity)
     {
         if (capacity <= slots.size())
             return;
-        std::vector<GenTLBuffer*> grown(capacity, nullptr);
+        std::vector<GenTLBuffer*> grown(std::max(capacity, 2 * slots.size()), nullptr);
         for (size_t i = 0; i < count; ++i)
             grown[i] = slots[(head + i) % slots.size()];
         slots.swap(grown);
@@ -65,7 +67,6 @@ public:
 
     size_t Size() const { return count; }
     bool Empty() const { return count == 0; }
-    size_t Capacity() const { return slots.size(); }
 
 private:
     std::vector<GenTLBuffer*> slots;

@@ -17,7 +17,6 @@ struct SegmentInfo_
     uint8_t* base = nullptr;
     uint64_t size = 0;
 };
-using SegmentInfo = SegmentInfo_;
 using SegmentInfos = std::vector<SegmentInfo_>;
 
 // What the producer reports for a filled buffer.

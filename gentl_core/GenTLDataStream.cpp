@@ -314,15 +314,11 @@ bool GenTLDataStream::OnCoreRegistersStreamEnd()
     return true;
 }
 
-void GenTLDataStream::Retire()
-{
-    ScopeLock<SimpleLock> guard(GetInstLock());
-    retired = true;
-}
-
+// A DevOpenDataStream whose lookup raced a close and reopen of the Device may still hold
+// a stream of the earlier connection.
 GC_ERROR GenTLDataStream::DoOpen()
 {
-    if (retired)
+    if (IsRetired())
         return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE,
                          "StmOpen: the device was closed while its data stream was requested");
     if (!new_buffer_event)
@@ -419,7 +415,8 @@ void GenTLDataStream::ReserveBufferBookkeeping(size_t announced, size_t aux)
 {
     queued_pool.Reserve(announced);
     aux_queued_pool.Reserve(aux);
-    engine_return_list.reserve(announced + aux);
+    if (engine_return_list.capacity() < announced + aux)
+        engine_return_list.reserve(std::max(announced + aux, 2 * engine_return_list.capacity()));
 }
 
 GC_ERROR GenTLDataStream::AnnounceBufferToOpen(void* pBuffer, size_t iSize, void* pPrivate,
@@ -467,8 +464,7 @@ GC_ERROR GenTLDataStream::DoAnnounceBufferToOpen(bool composite, size_t num_segm
         if (bases[i] != nullptr && SegmentWraps(bases[i], sizes[i]))
             return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER,
                              "AnnounceBuffer: the buffer/segment reaches beyond the end of the address space");
-    try
-    {
+    return AnswerOrOutOfMemory([&]() -> GC_ERROR {
         uint64_t total = 0;
         bool overlap_tested = false;
         for (size_t i = 0; i < num_segments; ++i)
@@ -521,15 +517,7 @@ GC_ERROR GenTLDataStream::DoAnnounceBufferToOpen(bool composite, size_t num_segm
         });
         out = buffer;
         return RetOK();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
-    }
-    catch (const std::length_error&)
-    {
-        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
-    }
+    });
 }
 
 GC_ERROR GenTLDataStream::CheckAnnounceDuringAcquisition(bool composite, size_t num_segments, const size_t* sizes,

@@ -167,10 +167,6 @@ public:
     void SetConfiguredThreadPolicy(int32_t policy);
     void SetConfiguredThreadPriority(int32_t priority);
 
-    // Called by the owning Device when the connection the stream was made for ends. A
-    // DevOpenDataStream whose lookup raced that close (and a reopen of the Device) may
-    // still hold this object; it must not be opened under the Device's next connection.
-    void Retire();
 
     // ---- State ----
     const SharedPointer<GenTLNewBufferEvent>& GetNewBufferEvent() const { return new_buffer_event; }
@@ -180,7 +176,6 @@ public:
     size_t GetNumAnnounced() const;
     // Blocks counted into the output queue since the last start, less those lost since.
     uint64_t GetNumDeliveredToOutput() const { return stream_info.num_delivered.load(); }
-    uint64_t GetNumUnderrun() const { return stream_info.num_underrun.load(); }
 
 protected:
     // ---- Lifecycle (handle base) ----
@@ -337,7 +332,6 @@ private:
     bool engine_thread_running = false;  // created and not yet joined; under the stream lock
     std::vector<GenTL::BUFFER_HANDLE> handed_back;  // engine thread only: reused per frame
     std::atomic<bool> marked_non_functional{false};
-    bool retired = false;  // under the stream lock
 
     // Settings.
     uint32_t buffer_handling_mode = BUFHMODE_OLDEST_FIRST;

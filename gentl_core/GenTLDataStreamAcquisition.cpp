@@ -46,8 +46,7 @@ GC_ERROR GenTLDataStream::StartAcquisition(GenTL::ACQ_START_FLAGS iStartFlags, u
             return RetErrMsg(GenTL::GC_ERR_ERROR,
                              "StartAcquisition: the reported stream payload size is zero, nothing to be acquired");
     }
-    try
-    {
+    const GC_ERROR prepared = AnswerOrOutOfMemory([&]() -> GC_ERROR {
         if (GetBranding()->CompositeBufferAware())
             flow_sizes = GetFlowSizes();
         else
@@ -55,15 +54,10 @@ GC_ERROR GenTLDataStream::StartAcquisition(GenTL::ACQ_START_FLAGS iStartFlags, u
         // Room for every buffer the engine thread can be handed back at once, so that it
         // never allocates while it delivers.
         handed_back.reserve(announced_pool.Size());
-    }
-    catch (const std::bad_alloc&)
-    {
-        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
-    }
-    catch (const std::length_error&)
-    {
-        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
-    }
+        return GenTL::GC_ERR_SUCCESS;
+    });
+    if (prepared != GenTL::GC_ERR_SUCCESS)
+        return prepared;
     const GC_ERROR check = CheckBuffersForStart(payload);
     if (check != GenTL::GC_ERR_SUCCESS)
         return check;

@@ -51,6 +51,12 @@ void GenTLHandle::MarkDead()
     DoMarkDead();
 }
 
+void GenTLHandle::Retire()
+{
+    ScopeLock<SimpleLock> guard(object_lock);
+    retired = true;
+}
+
 void GenTLHandle::Reincarnate()
 {
     ScopeLock<SimpleLock> guard(object_lock);

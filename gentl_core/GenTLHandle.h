@@ -37,6 +37,10 @@ public:
     GC_ERROR Close();
     void MarkDead();
     void Reincarnate();
+    // Called by the owner that let go of the object (a Device whose connection ended, a
+    // stream that closed) while a consumer call that looked it up earlier may still be about
+    // to open it: the object's DoOpen refuses then (IsRetired).
+    void Retire();
     bool IsOpen() const;
     bool IsDead() const;
 
@@ -56,6 +60,8 @@ protected:
 
     // The instance lock that derived classes share.
     SimpleLock& GetInstLock() const { return object_lock; }
+    // Under the instance lock, which Open holds for DoOpen.
+    bool IsRetired() const { return retired; }
 
 private:
     mutable SimpleLock object_lock;
@@ -63,6 +69,7 @@ private:
     bool is_dead = false;
     bool revive_on_close = false;
     bool fully_constructed = false;
+    bool retired = false;
 };
 
 inline GENTL_HANDLE PointerToHandle(GenTLHandle* object)

@@ -29,30 +29,6 @@ void LogPoolChange(const char* what, const GenTLHandle& object) noexcept
     }
 }
 
-GC_ERROR OutOfMemory(const char* text) noexcept
-{
-    try
-    {
-        return RetErrMsg(GenTL::GC_ERR_OUT_OF_MEMORY, text);
-    }
-    catch (...)
-    {
-        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
-    }
-}
-
-GC_ERROR UnexpectedFailure(const char* text) noexcept
-{
-    try
-    {
-        return RetErrMsg(GenTL::GC_ERR_ERROR, text);
-    }
-    catch (...)
-    {
-        return RetErrDirect(GenTL::GC_ERR_ERROR);
-    }
-}
-
 // An exception out of an object's open or close would leave the pool out of step with
 // the object (a closed object still pooled, or an announce whose failure the service
 // never hears of), so it becomes an error code here.
@@ -63,17 +39,9 @@ GC_ERROR CallGuarded(const char* operation, Call&& call) noexcept
     {
         return call();
     }
-    catch (const std::bad_alloc&)
-    {
-        return OutOfMemory((std::string(operation) + ": out of memory").c_str());
-    }
-    catch (const std::length_error&)
-    {
-        return OutOfMemory((std::string(operation) + ": out of memory").c_str());
-    }
     catch (...)
     {
-        return UnexpectedFailure((std::string(operation) + ": unexpected internal failure").c_str());
+        return RetCaughtException(operation);
     }
 }
 } // namespace
@@ -252,7 +220,7 @@ GC_ERROR GenTLLibrary::OpenConsumerHandle(const SharedPointer<GenTLHandle>& cand
     {
         // An object that is open but not pooled could never be closed by the consumer.
         CallGuarded("Open/Register", [&] { return candidate->Close(); });
-        return OutOfMemory("Open/Register: out of memory");
+        return RetErrMsgNoThrow(GenTL::GC_ERR_OUT_OF_MEMORY, "Open/Register: out of memory");
     }
     LogPoolChange("Handle added to the pool: ", *candidate);
     *phandle = handle;

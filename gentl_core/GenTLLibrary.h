@@ -49,7 +49,11 @@ public:
     // Opens `candidate` and enters it under `hparent` (null only for the System), writing
     // its handle through `phandle`. A remote device that is open already gets its handle again.
     GC_ERROR OpenConsumerHandle(const SharedPointer<GenTLHandle>& candidate, GENTL_HANDLE hparent, void** phandle);
-    // A strong reference to the object of `handle` as a T; `instance` must be empty on entry.
+    // A strong reference to the object of `handle` as a T, or an empty one with the error
+    // in `err`. A found object costs no allocation: this runs on every consumer call.
+    template <class T>
+    SharedPointer<T> ReserveHandleForUse(GENTL_HANDLE handle, GC_ERROR& err);
+    // The same into `instance`, which must be empty on entry.
     template <class T>
     GC_ERROR ReserveHandleForUse(GENTL_HANDLE handle, SharedPointer<T>& instance);
     // Closes `handle`, whose object must be a T, after every handle opened below it.
@@ -90,19 +94,27 @@ private:
 };
 
 template <class T>
-GC_ERROR GenTLLibrary::ReserveHandleForUse(GENTL_HANDLE handle, SharedPointer<T>& instance)
+SharedPointer<T> GenTLLibrary::ReserveHandleForUse(GENTL_HANDLE handle, GC_ERROR& err)
 {
     static_assert(std::is_base_of<GenTLHandle, T>::value, "only handle objects are pooled");
     ScopeLock<SimpleLock> guard(library_lock);
     const HandleInfo* entry = nullptr;
-    const GC_ERROR err = FindForUse(handle, entry);
+    err = FindForUse(handle, entry);
     if (err != GenTL::GC_ERR_SUCCESS)
-        return err;
+        return SharedPointer<T>();
+    SharedPointer<T> instance = DynamicPointerCast<T>(entry->ptr);
+    err = instance ? RetOK() : RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Requested handle is of unexpected type");
+    return instance;
+}
+
+template <class T>
+GC_ERROR GenTLLibrary::ReserveHandleForUse(GENTL_HANDLE handle, SharedPointer<T>& instance)
+{
     GENTL_ASSERT_MSG(!instance, "!instance");
-    instance = DynamicPointerCast<T>(entry->ptr);
-    if (!instance)
-        return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Requested handle is of unexpected type");
-    return RetOK();
+    GC_ERROR err = GenTL::GC_ERR_SUCCESS;
+    SharedPointer<T> found = ReserveHandleForUse<T>(handle, err);
+    instance.Swap(found);
+    return err;
 }
 
 template <class T>

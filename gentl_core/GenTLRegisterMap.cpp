@@ -62,19 +62,6 @@ GC_ERROR SizeNotServed(unsigned int id)
 {
     return NotServed("Reading the size of", id);
 }
-
-// Building even the text may fail when memory is exhausted; the code still goes back.
-GC_ERROR OutOfMemory(const char* text) noexcept
-{
-    try
-    {
-        return RetErrMsg(GC_ERR_OUT_OF_MEMORY, text);
-    }
-    catch (...)
-    {
-        return RetErrDirect(GC_ERR_OUT_OF_MEMORY);
-    }
-}
 } // namespace
 
 // ---- Declaration ------------------------------------------------------------------------
@@ -229,11 +216,11 @@ GC_ERROR GenTLRegisterMap::ReadFromRegMap(uint64_t address, void* buffer, size_t
     }
     catch (const std::bad_alloc&)
     {
-        return OutOfMemory("The read request failed for lack of memory.");
+        return RetErrMsgNoThrow(GC_ERR_OUT_OF_MEMORY, "The read request failed for lack of memory.");
     }
     catch (const std::length_error&)
     {
-        return OutOfMemory("The read request failed for lack of memory.");
+        return RetErrMsgNoThrow(GC_ERR_OUT_OF_MEMORY, "The read request failed for lack of memory.");
     }
 }
 
@@ -246,11 +233,11 @@ GC_ERROR GenTLRegisterMap::WriteToRegMap(uint64_t address, const void* buffer, s
     }
     catch (const std::bad_alloc&)
     {
-        return OutOfMemory("The write request failed for lack of memory.");
+        return RetErrMsgNoThrow(GC_ERR_OUT_OF_MEMORY, "The write request failed for lack of memory.");
     }
     catch (const std::length_error&)
     {
-        return OutOfMemory("The write request failed for lack of memory.");
+        return RetErrMsgNoThrow(GC_ERR_OUT_OF_MEMORY, "The write request failed for lack of memory.");
     }
 }
 
@@ -273,24 +260,37 @@ RegAccess GenTLRegisterMap::ResolvedAccess(const Register& reg)
     return reg.access == REG_RUNTIME_ACCESS ? GetRegAccessMode(reg.id) : reg.access;
 }
 
-GC_ERROR GenTLRegisterMap::ReadChecked(uint64_t address, uint8_t* buffer, size_t size)
+// Every covered register is checked before any byte moves.
+GC_ERROR GenTLRegisterMap::CheckRequest(uint64_t address, size_t size, bool write, RegIter& first, RegIter& stop)
 {
     if (!RangeInBounds(address, size))
-        return RetErrMsg(GC_ERR_INVALID_ADDRESS, "The read request exceeds bounds of the register map.");
+        return RetErrMsg(GC_ERR_INVALID_ADDRESS, write ? "The write request exceeds bounds of the register map."
+                                                       : "The read request exceeds bounds of the register map.");
     if (size == 0)
-        return RetErrMsg(GC_ERR_INVALID_PARAMETER, "The read request of zero size required.");
-    RegIter first, last;
+        return RetErrMsg(GC_ERR_INVALID_PARAMETER,
+                         write ? "The write request of zero size required." : "The read request of zero size required.");
+    RegIter last;
     CoveredRange(address, size, first, last);
-    const RegIter stop = std::next(last);
-
-    // Every covered register is checked before any byte moves.
+    stop = std::next(last);
     for (RegIter it = first; it != stop; ++it)
     {
         if (!it->IsValid())
-            return RetErrMsg(GC_ERR_INVALID_ADDRESS, "The read request contains invalid addresses.");
-        if (!IsReadable(ResolvedAccess(*it)))
-            return RetErrMsg(GC_ERR_ACCESS_DENIED, "The read request contains unreadable register(s).");
+            return RetErrMsg(GC_ERR_INVALID_ADDRESS, write ? "The write request contains invalid addresses."
+                                                           : "The read request contains invalid addresses.");
+        const RegAccess access = ResolvedAccess(*it);
+        if (write ? !IsWritable(access) : !IsReadable(access))
+            return RetErrMsg(GC_ERR_ACCESS_DENIED, write ? "The write request contains unwritable register(s)."
+                                                         : "The read request contains unreadable register(s).");
     }
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR GenTLRegisterMap::ReadChecked(uint64_t address, uint8_t* buffer, size_t size)
+{
+    RegIter first, stop;
+    const GC_ERROR checked = CheckRequest(address, size, false, first, stop);
+    if (checked != GC_ERR_SUCCESS)
+        return checked;
 
     uint64_t cursor = address;
     size_t remaining = size;
@@ -309,21 +309,10 @@ GC_ERROR GenTLRegisterMap::ReadChecked(uint64_t address, uint8_t* buffer, size_t
 
 GC_ERROR GenTLRegisterMap::WriteChecked(uint64_t address, const uint8_t* buffer, size_t size)
 {
-    if (!RangeInBounds(address, size))
-        return RetErrMsg(GC_ERR_INVALID_ADDRESS, "The write request exceeds bounds of the register map.");
-    if (size == 0)
-        return RetErrMsg(GC_ERR_INVALID_PARAMETER, "The write request of zero size required.");
-    RegIter first, last;
-    CoveredRange(address, size, first, last);
-    const RegIter stop = std::next(last);
-
-    for (RegIter it = first; it != stop; ++it)
-    {
-        if (!it->IsValid())
-            return RetErrMsg(GC_ERR_INVALID_ADDRESS, "The write request contains invalid addresses.");
-        if (!IsWritable(ResolvedAccess(*it)))
-            return RetErrMsg(GC_ERR_ACCESS_DENIED, "The write request contains unwritable register(s).");
-    }
+    RegIter first, stop;
+    const GC_ERROR checked = CheckRequest(address, size, true, first, stop);
+    if (checked != GC_ERR_SUCCESS)
+        return checked;
 
     uint64_t cursor = address;
     size_t remaining = size;
@@ -484,11 +473,11 @@ GC_ERROR GenTLRegisterMap::WriteStringRegister(size_t offset, size_t size, const
         }
         catch (const std::bad_alloc&)
         {
-            return OutOfMemory("Failed to allocated space for the string register data");
+            return RetErrMsgNoThrow(GC_ERR_OUT_OF_MEMORY, "Failed to allocated space for the string register data");
         }
         catch (const std::length_error&)
         {
-            return OutOfMemory("Failed to allocated space for the string register data");
+            return RetErrMsgNoThrow(GC_ERR_OUT_OF_MEMORY, "Failed to allocated space for the string register data");
         }
     }
     text.replace(offset, size, src, size);

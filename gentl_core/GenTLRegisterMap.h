@@ -225,6 +225,8 @@ private:
     using RegisterSet = std::set<Register, RegisterCompare>;
     using RegIter = RegisterSet::const_iterator;
 
+    // The covered registers [first, stop) of a request that passed every check.
+    GC_ERROR CheckRequest(uint64_t address, size_t size, bool write, RegIter& first, RegIter& stop);
     GC_ERROR ReadChecked(uint64_t address, uint8_t* buffer, size_t size);
     GC_ERROR WriteChecked(uint64_t address, const uint8_t* buffer, size_t size);
     bool RangeInBounds(uint64_t address, size_t size) const;

@@ -41,15 +41,11 @@ std::string GenTLRemoteDevice::GetSimpleID() const
     return BuildRemoteID(dev_tag->GetUniqueString());
 }
 
-void GenTLRemoteDevice::Retire()
-{
-    ScopeLock<SimpleLock> guard(GetInstLock());
-    retired = true;
-}
-
+// A DevGetPort whose lookup raced a close and reopen of the Device may still hold the
+// port of the earlier connection.
 GC_ERROR GenTLRemoteDevice::DoOpen()
 {
-    if (retired)
+    if (IsRetired())
         return RetErrMsg(GC_ERR_INVALID_HANDLE, "DevGetPort: the device was closed while its remote port was requested");
     return GC_ERR_SUCCESS;
 }

@@ -41,11 +41,6 @@ public:
     std::string GetSimpleID() const override;
     bool ReopenReturnsSameHandle() const override { return true; }
 
-    // Called by the owning Device when its connection ends. A DevGetPort whose lookup
-    // raced that close (and a reopen of the Device) may still hold this object; it must
-    // not be opened as the port of the Device's next connection.
-    void Retire();
-
 protected:
     GC_ERROR DoOpen() override;
     GC_ERROR DoGetPortInfo(GenTL::PORT_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer,
@@ -58,7 +53,6 @@ protected:
 
 private:
     const std::string remote_id;
-    bool retired = false;  // under the port's lock
 };
 
 // The remote port served by a register map: the remote XML text (id 5001) at

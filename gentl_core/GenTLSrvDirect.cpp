@@ -27,8 +27,8 @@ namespace
 template <class T, class Call>
 GC_ERROR WithHandle(GenTLLibrary& lib, GENTL_HANDLE handle, Call&& call)
 {
-    SharedPointer<T> object;
-    const GC_ERROR err = lib.ReserveHandleForUse<T>(handle, object);
+    GC_ERROR err = GC_ERR_SUCCESS;
+    const SharedPointer<T> object = lib.ReserveHandleForUse<T>(handle, err);
     if (err != GC_ERR_SUCCESS)
         return RetRethrow(err);
     GENTL_ASSERT(object);
@@ -440,8 +440,8 @@ GC_ERROR GenTLSrvDirect::DSRevokeBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBu
                                         void** pPrivate)
 {
     return WithHandle<GenTLDataStream>(*lib, hDataStream, [&](GenTLDataStream& stream) {
-        SharedPointer<GenTLBuffer> buffer;
-        const GC_ERROR lookup = lib->ReserveHandleForUse<GenTLBuffer>(hBuffer, buffer);
+        GC_ERROR lookup = GC_ERR_SUCCESS;
+        const SharedPointer<GenTLBuffer> buffer = lib->ReserveHandleForUse<GenTLBuffer>(hBuffer, lookup);
         if (lookup != GC_ERR_SUCCESS)
             return RetRethrow(lookup);
         // A buffer the stream refuses (queued, or another stream's) keeps its handle.

@@ -184,13 +184,15 @@ double PlainHandoffNs(int rounds)
     return std::chrono::duration<double, std::nano>(elapsed).count() / rounds;
 }
 
+// Timed by PlainHandoffNs itself, so that the worker thread's start and join stay out.
 void BM_PlainHandoff(benchmark::State& state)
 {
+    constexpr int rounds = 1000;
     for (auto _ : state)
-        benchmark::DoNotOptimize(PlainHandoffNs(1000));
-    state.SetItemsProcessed(state.iterations() * 1000);
+        state.SetIterationTime(PlainHandoffNs(rounds) * rounds * 1e-9);
+    state.SetItemsProcessed(state.iterations() * rounds);
 }
-BENCHMARK(BM_PlainHandoff)->UseRealTime();
+BENCHMARK(BM_PlainHandoff)->UseManualTime();
 
 // One buffer circulates; the others are announced and idle, so any cost that grows with
 // the number of buffers shows up here.

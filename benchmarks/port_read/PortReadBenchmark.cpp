@@ -19,7 +19,9 @@ using namespace GenTL;
 namespace
 {
 constexpr size_t kMostHandles = 10000;
-constexpr uint64_t XML_ADDRESS = 0xF0000000;
+// A 32-bit numeric register every module has, whose read builds nothing (a string
+// register's would time an allocation besides the port path).
+constexpr uint64_t READ_ZERO_ADDRESS = 0x0F000000;
 
 std::string InterfaceName(size_t index)
 {
@@ -94,7 +96,7 @@ void BM_ReadPort4Bytes(benchmark::State& state)
     for (auto _ : state)
     {
         size_t size = sizeof value;
-        if (api.GCReadPort(port, XML_ADDRESS, &value, &size) != GC_ERR_SUCCESS)
+        if (api.GCReadPort(port, READ_ZERO_ADDRESS, &value, &size) != GC_ERR_SUCCESS)
         {
             state.SkipWithError("GCReadPort failed");
             break;

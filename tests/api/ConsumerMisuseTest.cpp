@@ -41,14 +41,20 @@ protected:
     }
 
     // Every case answers its code. While the library is initialised, an error also leaves
-    // its own code and a text in the last error: the error of a call made before each case
-    // must not be what is found.
+    // its own code and a text in the last error: before each case a call leaves a different
+    // code there, which must not be what is found.
     void Expect(const std::vector<MisuseCase>& cases, const std::string& context = "", bool initialised = true)
     {
         for (const MisuseCase& c : cases)
         {
-            if (initialised)
+            if (initialised && c.expected == GC_ERR_INVALID_PARAMETER)
+            {
+                ASSERT_EQ(api.TLGetInfo(nullptr, TL_INFO_ID, &type, text, &size), GC_ERR_INVALID_HANDLE);
+            }
+            else if (initialised)
+            {
                 ASSERT_EQ(api.TLGetInfo(system, TL_INFO_ID, &type, text, nullptr), GC_ERR_INVALID_PARAMETER);
+            }
             EXPECT_EQ(c.call(), c.expected) << context << c.name;
             if (!initialised || c.expected == GC_ERR_SUCCESS)
                 continue;

@@ -113,11 +113,11 @@ TEST_F(AcquisitionStressTest, ConcurrentUseLosesNoBufferAndQueuesNoneTwice)
     EXPECT_EQ(unexpected_results, 0);
     EXPECT_GT(taken, 0u);
 
-    // Nothing is left with the engine, and every buffer is in one queue exactly once.
+    // Nothing is left with the engine, and every buffer is in one queue exactly once: the
+    // consumers queued again whatever they took, so no flush is needed to find them all.
     EXPECT_FALSE(stream->IsAcquisitionStarted());
     EXPECT_TRUE(stream->Scheduled().empty());
     EXPECT_TRUE(stream->FilledNotCollected().empty());
-    ASSERT_EQ(stream->FlushQueue(ACQ_QUEUE_UNQUEUED_TO_INPUT), GC_ERR_SUCCESS);
     EXPECT_EQ(InfoSize(STREAM_INFO_NUM_QUEUED) + InfoSize(STREAM_INFO_NUM_AWAIT_DELIVERY), NUM_BUFFERS);
     for (BUFFER_HANDLE h : handles)
     {

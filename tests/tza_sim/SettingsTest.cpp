@@ -117,9 +117,9 @@ TEST_F(TzaSimSettings, ChannelSelectionIsAListOfUpToEightCodes) {
 
 TEST_F(TzaSimSettings, LibraryParameters) {
   float v = -1;
-  ASSERT_EQ(TZAsetLibParam(h_, TZA_LibParamLogLevel, 0.0f), TZA_StatusOk);
+  ASSERT_EQ(TZAsetLibParam(h_, TZA_LibParamLogLevel, 2.0f), TZA_StatusOk);
   ASSERT_EQ(TZAgetLibParam(h_, TZA_LibParamLogLevel, &v), TZA_StatusOk);
-  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(v, 2.0f);
   EXPECT_EQ(TZAsetLibParam(h_, TZA_LibParamLogLevel, 9.0f), TZA_StatusOutOfRange);
   ASSERT_EQ(TZAsetLibParam(h_, TZA_LibParamUnpaced, 1.0f), TZA_StatusOk);
   ASSERT_EQ(TZAgetLibParam(h_, TZA_LibParamUnpaced, &v), TZA_StatusOk);

@@ -100,7 +100,14 @@ TEST_F(TzaSimStreamFile, DamagedStructureIsRefusedAtOpen) {
       {"device record damaged", [&](auto& b) { b[device + 12] ^= 0x40; }, TZA_StatusCorruptData},
       {"first record not the device", [&](auto& b) { put32(b, device, 2); }, TZA_StatusCorruptData},
       {"frame longer than the file", [&](auto& b) { put32(b, frame + 4, 0xFFFFFFF0u); }, TZA_StatusCorruptData},
-      {"frame too short for its fields", [&](auto& b) { put32(b, frame + 4, 3); }, TZA_StatusCorruptData},
+      {"frame too short for its fields",
+       [&](auto& b) {
+         // Cut to 3 bytes and resealed, so that only the size check can refuse it.
+         const size_t length = get32(b, frame + 4);
+         b.erase(b.begin() + static_cast<long>(frame + 12 + 3), b.begin() + static_cast<long>(frame + 12 + length));
+         put32(b, frame + 4, 3), reseal(b, frame);
+       },
+       TZA_StatusCorruptData},
       {"end record counts other frames", [&](auto& b) { put32(b, end + 12, 3), reseal(b, end); }, TZA_StatusCorruptData},
       {"end record damaged", [&](auto& b) { b[end + 12] ^= 1; }, TZA_StatusCorruptData},
       {"bytes after the end record", [](auto& b) { b.push_back(0); }, TZA_StatusCorruptData},

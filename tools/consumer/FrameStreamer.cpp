@@ -1,5 +1,7 @@
 #include "FrameStreamer.h"
 
+#include "LastError.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <stdexcept>
@@ -47,16 +49,8 @@ private:
     {
         if (err == GC_ERR_SUCCESS)
             return;
-        std::string text = std::string(step) + " failed: " + std::to_string(err);
-        size_t size = 0;
-        GC_ERROR code = 0;
-        if (api.GCGetLastError(&code, nullptr, &size) == GC_ERR_SUCCESS && size > 0)
-        {
-            std::vector<char> message(size);
-            if (api.GCGetLastError(&code, message.data(), &size) == GC_ERR_SUCCESS)
-                text += std::string(" (") + message.data() + ")";
-        }
-        throw std::runtime_error(text);
+        throw std::runtime_error(std::string(step) + " failed: " + std::to_string(err) + " (last error " +
+                                 LastErrorText(api) + ")");
     }
 
     // An ID from a GetXxxID-style call: size first, then the text.

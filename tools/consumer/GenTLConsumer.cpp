@@ -7,6 +7,7 @@
 #include "GenTLModuleLoader.h"
 #include "FrameStreamer.h"
 #include "InfoPrinter.h"
+#include "LastError.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,18 +19,6 @@ using namespace GenTL;
 
 namespace
 {
-std::string LastErrorText(const GenTLTools::GenTLApi& api)
-{
-    GC_ERROR code = 0;
-    size_t size = 0;
-    if (api.GCGetLastError(&code, nullptr, &size) != GC_ERR_SUCCESS)
-        return "(no last error available)";
-    std::vector<char> text(size);
-    if (api.GCGetLastError(&code, text.data(), &size) != GC_ERR_SUCCESS)
-        return "(no last error available)";
-    return std::to_string(code) + " " + text.data();
-}
-
 // GCCloseLib on every way out, so the producer closes whatever is still open.
 class InitializedLibrary
 {
@@ -76,7 +65,7 @@ int Run(const char* path, uint32_t frames)
             });
         std::printf("  %-20s %s\n", name, text.c_str());
         if (text.rfind("<error", 0) == 0)
-            std::printf("  %-20s %s\n", "", LastErrorText(api).c_str());
+            std::printf("  %-20s %s\n", "", GenTLTools::LastErrorText(api).c_str());
     }
     if (frames > 0 && !GenTLTools::StreamFrames(api, frames))
         return 1;

@@ -20,8 +20,6 @@ constexpr DeviceModel kCatalogue[] = {
     {TZA_DeviceTypePrototype, "TZA-PROTO", 224, 172, 0, 0, 0, 0, 30.0f, TZA_FrameModeDistAmp},
 };
 
-constexpr DeviceModel kUnknown = {0, "", 0, 0, 0, 0, 0, 0, 1000.0f, TZA_FrameModeDistAmp};
-
 }  // namespace
 
 const DeviceModel* findDeviceModel(uint32_t type) {
@@ -29,7 +27,5 @@ const DeviceModel* findDeviceModel(uint32_t type) {
     if (m.type == type) return &m;
   return nullptr;
 }
-
-const DeviceModel& unknownDeviceModel() { return kUnknown; }
 
 }  // namespace tzasim

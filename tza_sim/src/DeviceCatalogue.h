@@ -26,8 +26,4 @@ struct DeviceModel {
 // Null for a type the catalogue does not know.
 const DeviceModel* findDeviceModel(uint32_t type);
 
-// A model for devices whose type is unknown (stream files from other cameras): no
-// sensors, any frame rate up to 1000.
-const DeviceModel& unknownDeviceModel();
-
 }  // namespace tzasim

@@ -31,8 +31,6 @@ class FrameClock {
   // The next tick at once (triggered or unpaced frames); paced frames go on from now.
   Claim claimNow(Clock::time_point now);
 
-  uint64_t nextTick() const { return next_; }
-
  private:
   Clock::time_point timeOf(uint64_t tick) const;
   void anchor(Clock::time_point at, uint64_t tick) {

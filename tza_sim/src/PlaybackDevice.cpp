@@ -5,10 +5,9 @@
 
 #include "FrameBuilder.h"
 #include "Session.h"
+#include "StreamFormat.h"
 
 namespace tzasim {
-
-constexpr float kMaxPlaybackRate = 1000.0f;
 
 TZA_Status PlaybackDevice::open(const std::string& fileName, bool unpaced, std::shared_ptr<PlaybackDevice>& out) {
   std::unique_ptr<ByteSource> source;
@@ -97,7 +96,7 @@ TZA_Status PlaybackDevice::getSetting(const Session&, Setting which, SettingValu
 
 TZA_Status PlaybackDevice::setSetting(const Session&, Setting which, SettingValue value) {
   if (which != Setting::FrameRate) return TZA_StatusNotAvailable;  // the frames are already recorded
-  if (!std::isfinite(value.f) || value.f <= 0.0f || value.f > kMaxPlaybackRate) return TZA_StatusOutOfRange;
+  if (!std::isfinite(value.f) || value.f <= 0.0f || value.f > kMaxStreamFrameRate) return TZA_StatusOutOfRange;
   std::lock_guard<std::mutex> lock(mutex_);
   settings_.frameRate = value.f;
   clock_.setRate(Clock::now(), value.f);

@@ -1,5 +1,7 @@
 #include "Recorder.h"
 
+#include <new>
+
 namespace tzasim {
 
 TZA_Status Recorder::start(const std::string& path, uint32_t maxFrames, const RecordedDevice& device) {
@@ -28,15 +30,24 @@ TZA_Status Recorder::stop() {
   return s;
 }
 
-void Recorder::record(const TZA_Frame& frame) {
+void Recorder::record(const TZA_Frame& frame) noexcept {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!writer_) return;
-  if (TZA_Status s = writer_->append(frame)) {
+  TZA_Status s = TZA_StatusOk;
+  try {
+    s = writer_->append(frame);
+    if (s == TZA_StatusOk && maxFrames_ != 0 && writer_->framesWritten() >= maxFrames_) {
+      finishLocked();
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    // The frame still goes to the caller; only the recording ends, as on a write failure.
+    s = TZA_StatusOutOfMemory;
+  }
+  if (s != TZA_StatusOk) {
     failure_ = s;
     writer_.reset();  // the file stays without an end record: unreadable, as it is incomplete
-    return;
   }
-  if (maxFrames_ != 0 && writer_->framesWritten() >= maxFrames_) finishLocked();
 }
 
 }  // namespace tzasim

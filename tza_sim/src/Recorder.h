@@ -17,9 +17,11 @@ class Recorder {
   // TZA_StatusResourceInUse while a recording runs.
   TZA_Status start(const std::string& path, uint32_t maxFrames, const RecordedDevice& device);
   // Finishes the file. TZA_StatusOk also when nothing was recording; TZA_StatusIoError
-  // when a write of this recording failed.
+  // when a write of this recording failed, TZA_StatusOutOfMemory when encoding a frame ran
+  // out of memory.
   TZA_Status stop();
-  void record(const TZA_Frame& frame);
+  // Never throws: the frame belongs to the caller whatever becomes of the recording.
+  void record(const TZA_Frame& frame) noexcept;
 
  private:
   TZA_Status finishLocked();

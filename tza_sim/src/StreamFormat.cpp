@@ -76,7 +76,7 @@ bool decodeDevice(const uint8_t* data, size_t size, uint16_t minor, RecordedDevi
   for (int32_t& code : s.selection.codes) ok = ok && in.i32(code);
   ok = ok && in.u8(hasModel) && in.u8(modelLength) && in.span(modelLength, model) && in.u16(registerCount);
   if (!ok || hasModel > 1 || s.selection.count > TZA_CHANNEL_SELECTION_MAX) return false;
-  if (!std::isfinite(s.frameRate) || s.frameRate <= 0.0f || s.frameRate > 1000.0f) return false;
+  if (!std::isfinite(s.frameRate) || s.frameRate <= 0.0f || s.frameRate > kMaxStreamFrameRate) return false;
   if (!std::isfinite(s.globalOffsetMm)) return false;
   if (std::memchr(model, 0, modelLength) != nullptr) return false;
   d.model = hasModel ? std::optional<std::string>(std::string(reinterpret_cast<const char*>(model), modelLength))

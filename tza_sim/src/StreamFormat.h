@@ -26,6 +26,8 @@ constexpr size_t kMinFramePayload = 18;   // counter, timestamp, mode, channel c
 constexpr size_t kChannelHeaderSize = 41;
 constexpr size_t kMaxModelLength = 255;
 constexpr size_t kMaxFrameChannels = 255;
+// The highest frame rate a stream file may give, and playback may be set to.
+constexpr float kMaxStreamFrameRate = 1000.0f;
 
 enum RecordType : uint32_t { kRecordDevice = 1, kRecordFrame = 2, kRecordEnd = 3 };
 
