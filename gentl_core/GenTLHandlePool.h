@@ -42,6 +42,15 @@ public:
     // The child of `handle` with the lowest handle value; null when it has none.
     GENTL_HANDLE FirstChild(GENTL_HANDLE handle) const;
 
+    // Calls `visit` with the object of every entry, in no particular order; `visit` must
+    // not change the pool.
+    template <class Visit>
+    void ForEachObject(Visit&& visit) const
+    {
+        for (const auto& entry : entries)
+            visit(entry.second.info.ptr);
+    }
+
     bool Empty() const { return entries.empty(); }
     size_t Size() const { return entries.size(); }
     void Clear();

@@ -1,6 +1,7 @@
 #include "GenTLLibrary.h"
 
 #include "GenTLBranding.h"
+#include "GenTLDataStream.h"
 #include "GenTLSystem.h"
 #include "Logger.h"
 
@@ -8,11 +9,27 @@
 #include <stdexcept>
 #include <string>
 
+// The C++ runtime's registration of exit and unload handlers, and the handle of the
+// module this code is linked into (an executable or the producer's shared object).
+extern "C" int __cxa_atexit(void (*handler)(void*), void* arg, void* dso);
+extern "C" void* __dso_handle __attribute__((__visibility__("hidden")));
+
 namespace GenTLCore
 {
 namespace
 {
 long lib_inst_counter = 0;
+
+// The one library object while it exists; read only by the unload handler, which runs in
+// the unloading thread after every consumer call has returned.
+GenTLLibrary* the_library = nullptr;
+bool unload_handler_registered = false; // under the library lock
+
+void StopAcquisitionsAtUnload(void*)
+{
+    if (the_library != nullptr)
+        the_library->StopAcquisitionsForUnload();
+}
 
 // Pool changes are logged at severity 4. Building the line may itself run out of memory;
 // that must not leave the pool half-changed, so the line is then dropped.
@@ -49,11 +66,38 @@ GC_ERROR CallGuarded(const char* operation, Call&& call) noexcept
 GenTLLibrary::GenTLLibrary()
 {
     GENTL_ASSERT_MSG(AtomicIncrement(&lib_inst_counter) == 1, "GenTL library object instantiated more than once");
+    the_library = this;
 }
 
 GenTLLibrary::~GenTLLibrary()
 {
     GENTL_ASSERT(!initialized);
+    the_library = nullptr;
+}
+
+// A library left initialised at unload is kept alive, but the threads of its acquisitions
+// must not outlive the code they run (dlclose) nor the statics they read (exit). The
+// handler is registered at the first initialisation, after every static the library's
+// load created, so both at dlclose and at exit it runs before any of them is destroyed.
+bool GenTLLibrary::RegisterUnloadHandler()
+{
+    if (!unload_handler_registered)
+        unload_handler_registered = __cxa_atexit(&StopAcquisitionsAtUnload, nullptr, &__dso_handle) == 0;
+    return unload_handler_registered;
+}
+
+void GenTLLibrary::StopAcquisitionsForUnload() noexcept
+{
+    ScopeLock<SimpleLock> guard(library_lock);
+    if (!initialized)
+        return;
+    // Stopping an acquisition joins its threads and leaves every handle open, so the pool
+    // does not change while it is walked.
+    pool.ForEachObject([](const SharedPointer<GenTLHandle>& object) {
+        GenTLDataStream* stream = dynamic_cast<GenTLDataStream*>(object.get());
+        if (stream != nullptr && stream->IsAcquisitionStarted())
+            CallGuarded("Unload", [&] { return stream->StopAcquisition(GenTL::ACQ_STOP_FLAGS_KILL); });
+    });
 }
 
 bool GenTLLibrary::IsInitialized() const
@@ -80,6 +124,8 @@ GC_ERROR GenTLLibrary::Initialize()
     if (initialized)
         return RetErrMsg(GenTL::GC_ERR_RESOURCE_IN_USE,
                          "InitLib: attempt to initialize library, that is already initialized.");
+    if (!RegisterUnloadHandler())
+        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
     if (SingleProducerInstanceEnforced())
     {
         // The lock's name comes from the producer's branding, which exists only now.

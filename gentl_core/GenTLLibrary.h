@@ -67,6 +67,11 @@ public:
 
     static void LogHostOverview(GenTLLibrary& library);
 
+    // Run when the module is unloaded or the process exits while the library is still
+    // initialised: stops every running acquisition, which joins the library's threads.
+    // Handles, modules and the library object itself stay as they are.
+    void StopAcquisitionsForUnload() noexcept;
+
 protected:
     virtual bool SingleProducerInstanceEnforced() const = 0;
     virtual bool TLSpecificInit() = 0;
@@ -76,6 +81,7 @@ protected:
     virtual SharedPointer<GenTLSystem> CreateSystem() = 0;
 
 private:
+    static bool RegisterUnloadHandler();
     void ReleaseSingleInstanceLock();
     void CreateAndPostConstructSystem();
     // Every check of a lookup but the class test; on success `entry` is set.
