@@ -1,11 +1,14 @@
 // The 64 exported GenTL functions. Each hands its call, arguments unchanged, to the one
 // service chosen while the library loaded. No C++ exception ever crosses into the
-// consumer: whatever escapes a service operation becomes a GenTL error code here.
+// consumer: whatever escapes a service operation becomes a GenTL error code here, except
+// the unwinding of a cancelled consumer thread, which must go on to the thread's end.
 
 #include "CoreAssert.h"
 #include "ErrorHandling.h"
 #include "GenTLCore.h"
 #include "GenTLSrv.h"
+
+#include <cxxabi.h>
 
 #include <new>
 #include <stdexcept>
@@ -21,7 +24,7 @@ static GenTLCoreConfigurator core_configurator;
 namespace
 {
 template <class Call>
-GC_ERROR Forward(const char* function, GC_ERROR no_service, Call&& call) noexcept
+GC_ERROR Forward(const char* function, GC_ERROR no_service, Call&& call)
 {
     GenTLSrv* service = GetPublicService();
     if (service == nullptr)
@@ -29,6 +32,10 @@ GC_ERROR Forward(const char* function, GC_ERROR no_service, Call&& call) noexcep
     try
     {
         return call(*service);
+    }
+    catch (const abi::__forced_unwind&)
+    {
+        throw;
     }
     catch (...)
     {

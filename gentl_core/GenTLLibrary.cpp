@@ -5,6 +5,8 @@
 #include "GenTLSystem.h"
 #include "Logger.h"
 
+#include <cxxabi.h>
+
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -49,12 +51,17 @@ void LogPoolChange(const char* what, const GenTLHandle& object) noexcept
 // An exception out of an object's open or close would leave the pool out of step with
 // the object (a closed object still pooled, or an announce whose failure the service
 // never hears of), so it becomes an error code here.
+// The unwinding of a cancelled consumer thread passes on.
 template <class Call>
-GC_ERROR CallGuarded(const char* operation, Call&& call) noexcept
+GC_ERROR CallGuarded(const char* operation, Call&& call)
 {
     try
     {
         return call();
+    }
+    catch (const abi::__forced_unwind&)
+    {
+        throw;
     }
     catch (...)
     {

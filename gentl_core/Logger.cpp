@@ -49,6 +49,11 @@ TLLogMessage::TLLogMessage(const char* tag, unsigned long severity)
 
 TLLogMessage::~TLLogMessage()
 {
+    // The write is a cancellation point, and a destructor cannot let the unwinding of a
+    // cancelled thread through: the line is written whole, and the cancellation acts at
+    // the thread's next cancellation point.
+    int cancel_state = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancel_state);
     try
     {
         std::cerr << str();
@@ -57,6 +62,7 @@ TLLogMessage::~TLLogMessage()
     {
         // A lost log line must never affect the caller.
     }
+    pthread_setcancelstate(cancel_state, nullptr);
 }
 
 bool ParseLogLevel(const char* text, uint64_t& level)

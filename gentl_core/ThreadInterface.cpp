@@ -233,8 +233,25 @@ int32_t InitEmulatedRecursive(void** handle)
     return CORETL_OK;
 }
 
+// Taking a mutex is no cancellation point, so neither is the wait inside the emulation: a
+// thread cancelled there would unwind with the inner mutex locked, and nobody could take
+// or release the mutex again. A pending cancellation acts at the thread's next
+// cancellation point instead, where unwinding releases what the thread holds.
+class CancellationDisabled
+{
+public:
+    CancellationDisabled() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous); }
+    ~CancellationDisabled() { pthread_setcancelstate(previous, nullptr); }
+    CancellationDisabled(const CancellationDisabled&) = delete;
+    CancellationDisabled& operator=(const CancellationDisabled&) = delete;
+
+private:
+    int previous = PTHREAD_CANCEL_ENABLE;
+};
+
 int32_t LockEmulated(EmulatedRecursiveMutex& m)
 {
+    const CancellationDisabled no_cancellation;
     if (pthread_mutex_lock(&m.inner) != 0)
         return CORETL_ERR_MUTEX_LOCK;
     const pthread_t self = pthread_self();

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,6 +127,47 @@ TEST(SimpleLock, ExcludesOtherThreadsAtEveryDepth)
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(counter, THREADS * ROUNDS);
+}
+
+// Taking a lock is no cancellation point: a thread cancelled while it waits for the lock
+// takes it, and the cancellation acts at its next cancellation point, where unwinding
+// releases the lock. A cancellation inside the wait would leave the lock's inner state
+// locked for good.
+TEST(SimpleLock, AThreadCancelledWhileWaitingForItLeavesItUsable)
+{
+    Watchdog watchdog;
+    SimpleLock lock;
+    std::atomic<bool> waiting{false};
+    lock.Lock();
+    struct Contender
+    {
+        SimpleLock* lock;
+        std::atomic<bool>* waiting;
+    } contender{&lock, &waiting};
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, nullptr,
+                  [](void* arg) -> void* {
+                      auto& c = *static_cast<Contender*>(arg);
+                      c.waiting->store(true);
+                      {
+                          ScopeLock<SimpleLock> guard(*c.lock);
+                      }
+                      pthread_testcancel();
+                      return nullptr;
+                  },
+                  &contender),
+              0);
+    ASSERT_TRUE(WaitFor([&] { return waiting.load(); }));
+    std::this_thread::sleep_for(20ms); // into the wait, most of the time
+    ASSERT_EQ(pthread_cancel(thread), 0);
+    std::this_thread::sleep_for(20ms);
+    lock.Unlock();
+    void* result = nullptr;
+    ASSERT_EQ(pthread_join(thread, &result), 0);
+    EXPECT_EQ(result, PTHREAD_CANCELED);
+    lock.Lock(); // hangs (the watchdog ends it) when the cancelled waiter left it locked
+    lock.Unlock();
 }
 
 TEST(SyncObjectCreation, OsObjectThatCannotBeCreatedThrowsBadAlloc)
