@@ -154,8 +154,10 @@ bool TLSControl::Set(int code, const std::string& text)
                 throw;
             }
         }
-        record->code = code;
+        // The text first: a copy that fails leaves the record's previous pair whole, never
+        // a new code with an old text.
         record->text = text;
+        record->code = code;
         return true;
     }
     catch (const std::bad_alloc&)
@@ -173,10 +175,23 @@ bool TLSControl::Get(ErrorInfo& out)
     if (!valid)
         return false;
     ScopeLock<SimpleLock> guard(lock);
-    if (const ErrorInfo* record = GetCurrentSlot())
-        out = *record;
-    else
-        out = ErrorInfo();
+    // Copying the text may run out of memory; the reader reports that as its own failure,
+    // which must not be stored over the record it asked for.
+    try
+    {
+        if (const ErrorInfo* record = GetCurrentSlot())
+            out = *record;
+        else
+            out = ErrorInfo();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    catch (const std::length_error&)
+    {
+        return false;
+    }
     return true;
 }
 

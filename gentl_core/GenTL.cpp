@@ -42,10 +42,33 @@ GC_ERROR Forward(const char* function, GC_ERROR no_service, Call&& call)
         return RetCaughtException(function);
     }
 }
+
+// GCGetLastError's own failures are never stored: they would replace the record the
+// consumer asks for.
+template <class Call>
+GC_ERROR ForwardWithoutRecord(Call&& call)
+{
+    GenTLSrv* service = GetPublicService();
+    if (service == nullptr)
+        return GenTL::GC_ERR_NOT_INITIALIZED;
+    try
+    {
+        return call(*service);
+    }
+    catch (const abi::__forced_unwind&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        return RetErrDirect(GenTL::GC_ERR_ERROR);
+    }
+}
 } // namespace
 } // namespace GenTLCore
 
 using GenTLCore::Forward;
+using GenTLCore::ForwardWithoutRecord;
 using GenTLCore::GenTLSrv;
 
 extern "C" {
@@ -59,7 +82,7 @@ GC_API GCGetInfo(TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, siz
 
 GC_API GCGetLastError(GC_ERROR* piErrorCode, char* sErrText, size_t* piSize)
 {
-    return Forward("GCGetLastError", GC_ERR_NOT_INITIALIZED, [&](GenTLSrv& s) { return s.GCGetLastError(piErrorCode, sErrText, piSize); });
+    return ForwardWithoutRecord([&](GenTLSrv& s) { return s.GCGetLastError(piErrorCode, sErrText, piSize); });
 }
 
 GC_API GCInitLib(void)
