@@ -452,7 +452,15 @@ int32_t CORETLpThreadCreate(void* handle, void** arg, unsigned (*fn)(void**))
     if (rc != CORETL_OK)
         return rc;
     auto* record = new (memory) StartRecord{fn, arg};
-    if (pthread_create(AsThread(handle), nullptr, &ThreadFunc, record) != 0)
+    // A new thread inherits its creator's signal mask: with every signal blocked around the
+    // creation, no asynchronous signal of the host reaches it, not even before it runs.
+    sigset_t all_signals;
+    sigset_t creator_mask;
+    sigfillset(&all_signals);
+    pthread_sigmask(SIG_BLOCK, &all_signals, &creator_mask);
+    const int created = pthread_create(AsThread(handle), nullptr, &ThreadFunc, record);
+    pthread_sigmask(SIG_SETMASK, &creator_mask, nullptr);
+    if (created != 0)
     {
         record->~StartRecord();
         CORETLFree(nullptr, record);

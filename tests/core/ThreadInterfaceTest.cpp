@@ -442,3 +442,38 @@ TEST(OsLayerSignals, BlockSignalsBlocksEverySignalOfTheCallingThreadOnly)
         EXPECT_EQ(sigismember(&own_mask, sig), 0);
     }
 }
+
+namespace
+{
+unsigned RecordStartMask(void** arg)
+{
+    pthread_sigmask(SIG_BLOCK, nullptr, reinterpret_cast<sigset_t*>(arg));
+    return 0;
+}
+} // namespace
+
+// A signal must not reach a library thread at any moment, not even before its body could
+// block signals: the thread starts with them blocked already, and its creator's mask is
+// the same afterwards.
+TEST(OsLayerSignals, ANewThreadRunsItsFirstInstructionWithEverySignalBlocked)
+{
+    const std::vector<int> signals = {SIGHUP, SIGINT, SIGUSR1, SIGPIPE, SIGALRM, SIGTERM, SIGCHLD, SIGRTMIN};
+    sigset_t creator_before;
+    pthread_sigmask(SIG_BLOCK, nullptr, &creator_before);
+    sigset_t start_mask;
+    sigemptyset(&start_mask);
+    void* handle = nullptr;
+    ASSERT_EQ(CORETLpThreadHandleAlloc(&handle), CORETL_OK);
+    ASSERT_EQ(CORETLpThreadCreate(handle, reinterpret_cast<void**>(&start_mask), &RecordStartMask), CORETL_OK);
+    EXPECT_EQ(CORETLpThreadJoin(handle), CORETL_OK);
+    EXPECT_EQ(CORETLpThreadHandleFree(handle), CORETL_OK);
+
+    sigset_t creator_after;
+    pthread_sigmask(SIG_BLOCK, nullptr, &creator_after);
+    for (const int sig : signals)
+    {
+        SCOPED_TRACE(sig);
+        EXPECT_EQ(sigismember(&start_mask, sig), 1);
+        EXPECT_EQ(sigismember(&creator_after, sig), sigismember(&creator_before, sig));
+    }
+}
