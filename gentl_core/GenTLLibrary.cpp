@@ -150,7 +150,19 @@ GC_ERROR GenTLLibrary::Initialize()
     }
     GENTL_ASSERT_MSG(pool.Empty(), "Handle pool contains rubbish upon initialization");
     GENTL_ASSERT(!system);
-    CreateAndPostConstructSystem();
+    try
+    {
+        CreateAndPostConstructSystem();
+    }
+    catch (...)
+    {
+        // Whatever went wrong, nothing of this initialisation stays behind: the next
+        // GCInitLib starts from scratch, and the export turns the exception into a code.
+        system.reset();
+        TLSpecificUninit();
+        ReleaseSingleInstanceLock();
+        throw;
+    }
     if (!system)
     {
         TLSpecificUninit();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <mutex>
 #include <new>
 #include <string>
@@ -172,6 +173,16 @@ private:
 };
 
 // The process's one library object.
+// A System whose post-construction fails with something other than running out of memory.
+class FailingPostConstructSystem : public FakeSystem
+{
+public:
+    FailingPostConstructSystem() : FakeSystem(nullptr) {}
+
+protected:
+    void DoPostConstruct() override { throw std::runtime_error("the producer's System failed"); }
+};
+
 class FakeLibrary : public GenTLLibrary
 {
 public:
@@ -185,7 +196,9 @@ public:
     {
         Create,
         ReturnEmpty,
-        ThrowBadAlloc
+        ThrowBadAlloc,
+        ThrowRuntimeError,
+        PostConstructThrowsRuntimeError
     };
     std::atomic<SystemFactory> factory{SystemFactory::Create};
     CloseLog* system_log = nullptr;
@@ -208,6 +221,8 @@ protected:
         case SystemFactory::Create: break;
         case SystemFactory::ReturnEmpty: return SharedPointer<GenTLSystem>();
         case SystemFactory::ThrowBadAlloc: throw std::bad_alloc();
+        case SystemFactory::ThrowRuntimeError: throw std::runtime_error("the producer's System failed");
+        case SystemFactory::PostConstructThrowsRuntimeError: return MakeSharedPointer<FailingPostConstructSystem>();
         }
         last_system = MakeSharedPointer<FakeSystem>(system_log);
         return last_system;

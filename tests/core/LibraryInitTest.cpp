@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 
 using namespace PoolTest;
 using namespace GenTL;
@@ -34,6 +35,26 @@ TEST(LibraryInitTest, WithoutASystemInitLibFailsOutOfMemoryAndStaysUninitialised
         EXPECT_EQ(LastError().code, GC_ERR_SUCCESS) << "reset by the init, and the failure is not stored";
         EXPECT_EQ(LastError().text, "No Error");
     }
+    library.factory = FakeLibrary::SystemFactory::Create;
+    ASSERT_EQ(library.Initialize(), GC_ERR_SUCCESS);
+    EXPECT_EQ(library.Uninitialize(), GC_ERR_SUCCESS);
+    library.last_system.reset();
+}
+
+TEST(LibraryInitTest, AnyOtherFailureOfTheSystemUndoesTheWholeInitialisation)
+{
+    FakeLibrary& library = FakeLibrary::Instance();
+    for (const FakeLibrary::SystemFactory factory : {FakeLibrary::SystemFactory::ThrowRuntimeError,
+                                                     FakeLibrary::SystemFactory::PostConstructThrowsRuntimeError})
+    {
+        library.factory = factory;
+        const int uninit_calls = library.uninit_calls;
+        EXPECT_THROW(library.Initialize(), std::runtime_error) << "the export turns it into a code";
+        EXPECT_FALSE(library.IsInitialized());
+        EXPECT_EQ(library.uninit_calls, uninit_calls + 1) << "the producer cleans up again";
+    }
+    // Nothing of the failed attempts is left: the next one succeeds (no assertion on a
+    // System left behind).
     library.factory = FakeLibrary::SystemFactory::Create;
     ASSERT_EQ(library.Initialize(), GC_ERR_SUCCESS);
     EXPECT_EQ(library.Uninitialize(), GC_ERR_SUCCESS);
