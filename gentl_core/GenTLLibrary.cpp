@@ -261,6 +261,12 @@ GC_ERROR GenTLLibrary::OpenConsumerHandle(const SharedPointer<GenTLHandle>& cand
                          "Open/Register: internal failure when looking up the opened object instance.");
     if (hparent != nullptr && !pool.Contains(hparent))
         return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Open/Register: parent handle not found in the pool");
+    // TLOpen asks for the System and enters it under two holds of the lock; a GCCloseLib and
+    // GCInitLib in between leave it a System of the closed library, which the new pool
+    // must not take in (no close would ever reach it there).
+    if (hparent == nullptr && candidate != system)
+        return RetErrMsg(GenTL::GC_ERR_NOT_INITIALIZED,
+                         "Open/Register: the library was closed while the System was being opened.");
 
     const GENTL_HANDLE handle = PointerToHandle(candidate);
     if (pool.Contains(handle))

@@ -61,6 +61,31 @@ TEST(LibraryInitTest, AnyOtherFailureOfTheSystemUndoesTheWholeInitialisation)
     library.last_system.reset();
 }
 
+// TLOpen asks for the System, then enters it, and another thread may close and initialise
+// the library in between: the System of the closed library must not be entered into the
+// new one's pool, where no close would ever find it.
+TEST(LibraryInitTest, ASystemOfAClosedLibraryIsNotEnteredAfterTheNextInitialisation)
+{
+    FakeLibrary& library = FakeLibrary::Instance();
+    ASSERT_EQ(library.Initialize(), GC_ERR_SUCCESS);
+    SharedPointer<GenTLSystem> stale;
+    ASSERT_EQ(library.GetSystemToOpen(stale), GC_ERR_SUCCESS);
+    ASSERT_EQ(library.Uninitialize(), GC_ERR_SUCCESS);
+    ASSERT_EQ(library.Initialize(), GC_ERR_SUCCESS);
+
+    void* handle = &handle;
+    EXPECT_EQ(library.OpenConsumerHandle(stale, nullptr, &handle), GC_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(handle, &handle) << "no handle written";
+    EXPECT_EQ(LastError().text, "Open/Register: the library was closed while the System was being opened.");
+    EXPECT_FALSE(stale->IsOpen());
+
+    SharedPointer<GenTLSystem> current;
+    ASSERT_EQ(library.GetSystemToOpen(current), GC_ERR_SUCCESS);
+    EXPECT_EQ(library.OpenConsumerHandle(current, nullptr, &handle), GC_ERR_SUCCESS);
+    EXPECT_EQ(library.Uninitialize(), GC_ERR_SUCCESS) << "closes exactly what it entered";
+    library.last_system.reset();
+}
+
 TEST(LibraryInitTest, ProgrammingErrorsEndTheProcess)
 {
     struct Case
