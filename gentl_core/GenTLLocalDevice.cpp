@@ -546,6 +546,15 @@ GC_ERROR GenTLLocalDevice::DoReadRegister(unsigned int id, int32_t& value)
     return RetOK();
 }
 
+GC_ERROR GenTLLocalDevice::DoWritePort(uint64_t address, const void* buffer, size_t& size)
+{
+    // A write that raced DevClose would store thread settings after the close reset them,
+    // or apply them to a camera that is disconnected already.
+    if (!IsOpen())
+        return RetErrMsg(GC_ERR_INVALID_HANDLE, "WritePort: the Device module is not open");
+    return GenTLModule::DoWritePort(address, buffer, size);
+}
+
 GC_ERROR GenTLLocalDevice::DoWriteRegister(unsigned int id, uint32_t value)
 {
     switch (id)

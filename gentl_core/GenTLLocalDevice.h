@@ -111,6 +111,8 @@ protected:
     GC_ERROR DoReadRegister(unsigned int id, int32_t& value) override;
     GC_ERROR DoWriteRegister(unsigned int id, uint32_t value) override;
     GC_ERROR DoWriteRegister(unsigned int id, int32_t value) override;
+    // Refused while closed, so that a write that raced DevClose changes nothing.
+    GC_ERROR DoWritePort(uint64_t address, const void* buffer, size_t& size) override;
 
     GC_ERROR DoRegisterEvent(GenTL::EVENT_TYPE type) override;
     bool DoUnregisterEvent(GenTL::EVENT_TYPE type) override;

@@ -47,6 +47,36 @@ TEST(DeviceAfterCloseTest, ACallThatRacedTheCloseGetsNoPortNoStreamAndStartsNoEn
     // Leaving the scope destroys the Device, which requires no remote port and no engine.
 }
 
+TEST(DeviceAfterCloseTest, PortWritesThatRacedTheCloseAreRefusedAndChangeNothing)
+{
+    const SharedPointer<PlainDevice> device = MakeDevice();
+    device->streaming = true;
+    ASSERT_EQ(device->Open(), GenTL::GC_ERR_SUCCESS);
+    ASSERT_EQ(device->Close(), GenTL::GC_ERR_SUCCESS);
+    struct Case
+    {
+        const char* what;
+        uint64_t address;
+    };
+    for (const Case c : {Case{"StreamSelector", 0x10000004}, Case{"events thread policy", 0x20000008},
+                         Case{"events thread priority", 0x2000000C}, Case{"apply the priority", 0x20000010}})
+    {
+        SCOPED_TRACE(c.what);
+        int32_t value = 1;
+        size_t size = sizeof value;
+        EXPECT_EQ(device->WritePort(c.address, &value, &size), GenTL::GC_ERR_INVALID_HANDLE);
+        EXPECT_EQ(LastErrorText(), "WritePort: the Device module is not open");
+    }
+    // The close's reset stands: reads still answer, with what the close left.
+    for (const uint64_t address : {uint64_t{0x20000008}, uint64_t{0x2000000C}})
+    {
+        int32_t value = 0;
+        size_t size = sizeof value;
+        EXPECT_EQ(device->ReadPort(address, &value, &size), GenTL::GC_ERR_SUCCESS);
+        EXPECT_EQ(value, EVT_THREAD_VALUE_UNSET) << std::hex << address;
+    }
+}
+
 TEST(DeviceAfterCloseTest, APortFoundBeforeACloseAndReopenIsNotOpenedForTheNextConnection)
 {
     const SharedPointer<PlainDevice> device = MakeDevice();
