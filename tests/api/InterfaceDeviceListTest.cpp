@@ -55,6 +55,21 @@ TEST_F(InterfaceDeviceListTest, UpdatesPublishInTheExistingOrderAndReportWhether
     EXPECT_EQ(script.last_list_devices_timeout, 4321u) << "the timeout reaches the producer unchanged";
 }
 
+TEST_F(InterfaceDeviceListTest, ADeviceReplacedByANewOneCountsAsAChangeEvenAtTheSameAddress)
+{
+    ListsDevices({"cam1"});
+    ASSERT_EQ(UpdateDevices(), 1);
+    ListsDevices({});
+    DiscoverWithoutPublishing(); // cam1 is dead and closed now, still published
+    ASSERT_EQ(PublishedDevices(), Ids{"cam1"});
+
+    // The update releases cam1 before it creates cam2, whose object may well take over
+    // cam1's memory: only the objects themselves tell the two apart.
+    ListsDevices({"cam2"});
+    EXPECT_EQ(UpdateDevices(), 1);
+    EXPECT_EQ(PublishedDevices(), Ids{"cam2"});
+}
+
 TEST_F(InterfaceDeviceListTest, ARediscoveredDeviceKeepsItsModuleAndTakesOverTheFreshDescription)
 {
     ScriptedDevice cam = Device("cam1");
