@@ -23,7 +23,8 @@ TEST_F(InterfaceOpenDeviceTest, OpenByIDFindsUnlistedDevicesWithoutPublishingThe
     const DEV_HANDLE device = OpenDevice("cam1");
     EXPECT_EQ(OpenedID(device), "cam1");
     EXPECT_EQ(script.list_devices_calls, 1);
-    EXPECT_EQ(script.last_list_devices_timeout, 0u) << "the test branding's default discovery time-out";
+    EXPECT_EQ(script.last_list_devices_timeout, TestProducer::default_discovery_timeout_ms)
+        << "the test branding's default discovery time-out";
     EXPECT_EQ(PublishedDevices(), Ids{}) << "opening does not publish";
 
     ASSERT_EQ(api.DevClose(device), GC_ERR_SUCCESS);

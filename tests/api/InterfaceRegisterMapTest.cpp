@@ -144,7 +144,7 @@ TEST_F(InterfaceRegisterMapTest, TheUpdateTimeoutRegisterReachesTheListing)
         uint32_t written;
         uint64_t listed;
     } cases[] = {
-        {0, 0}, // the test branding's default discovery time-out
+        {0, TestProducer::default_discovery_timeout_ms}, // 0 means the default
         {0xFFFFFFFF, std::numeric_limits<uint64_t>::max()},
         {250, 250},
     };

@@ -106,7 +106,7 @@ TEST_F(SystemRegisterMapTest, TheUpdateTimeoutRegisterReachesTheListing)
     } cases[] = {
         {250, 250},
         {0xFFFFFFFF, std::numeric_limits<uint64_t>::max()},
-        {0, 0}, // the test branding's default discovery time-out
+        {0, TestProducer::default_discovery_timeout_ms}, // 0 means the default
     };
     for (const auto& c : cases)
     {

@@ -2,6 +2,7 @@
 #define TEST_PRODUCER_TEST_BRANDING_H
 
 #include "GenTLBranding.h"
+#include "TestProducerScript.h"
 
 namespace TestProducer
 {
@@ -44,6 +45,7 @@ public:
     std::string XMLNameRemoteDevice() const override { return "Test_Remotedevice.xml"; }
     std::string XMLNamePrefixRemoteDevice() const override { return "Test_Remotedevice_"; }
     char AlternativeIDSeparator() const override { return '#'; }
+    uint64_t DefaultDiscoveryTimeout() const override { return default_discovery_timeout_ms; }
     GenTLCore::IDKeyList AlternativeInterfaceIDKeys() const override { return {"MAC"}; }
     std::string XMLFileSystem() const override { return "<RegisterDescription ModelName=\"TestSystem\"/>"; }
     std::string XMLFileInterface() const override { return "<RegisterDescription ModelName=\"TestInterface\"/>"; }

@@ -254,6 +254,10 @@ private:
     std::vector<Device> devices;
 };
 
+// The test branding's default discovery time-out in milliseconds: not 0, so that tests
+// can tell "0 means the default" from a 0 passed on.
+constexpr uint64_t default_discovery_timeout_ms = 321;
+
 // The one script of the process. When the environment variable TEST_PRODUCER_DEMO_FRAME_MS
 // holds a number of milliseconds (1 to 60000), the script starts as a demonstration
 // instead of empty: one interface "DemoInterface" with one device "DemoCamera" (serial
