@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 #include <vector>
@@ -198,13 +199,20 @@ TEST(EventGetDataTest, APendingKillEndsTheNextCallEvenWithEntriesQueued)
     EXPECT_EQ(entry.id, 1);
 }
 
+// Durations are bounded from below only, by the time-out itself, which no correct wait can
+// undercut; "at once" is bounded by a limit far beyond any call that does not wait.
 TEST(EventGetDataTest, AZeroTimeOutOnAnEmptyQueueAnswersAtOnce)
 {
+    Watchdog watchdog; // a zero taken for "no limit" would wait for good
     EventUnderTest<TaggedEvent> event(true);
     Tagged entry{};
     size_t size = sizeof(entry);
+    auto start = std::chrono::steady_clock::now();
     EXPECT_EVENT_ERROR(event->GetData(&entry, &size, 0), GC_ERR_TIMEOUT, "GetEventData: wait operation timed out");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "a zero time-out does not wait";
+    start = std::chrono::steady_clock::now();
     EXPECT_EVENT_ERROR(event->GetData(&entry, &size, 20), GC_ERR_TIMEOUT, "GetEventData: wait operation timed out");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
 }
 
 // Each case starts a waiter, lets it block, then does what ends its wait.
@@ -280,7 +288,9 @@ TEST(EventWaitTest, ABoundedWaitWithNothingComingTimesOut)
     EventUnderTest<TaggedEvent> event(true);
     Tagged entry{};
     size_t size = sizeof(entry);
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EVENT_ERROR(event->GetData(&entry, &size, 100), GC_ERR_TIMEOUT, "GetEventData: wait operation timed out");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms) << "the wait lasts at least its time-out";
 }
 
 // Waiters are woken by entries that other threads then take. With a re-wait computed from a
