@@ -50,8 +50,8 @@ void LogPoolChange(const char* what, const GenTLHandle& object) noexcept
 
 // An exception out of an object's open or close would leave the pool out of step with
 // the object (a closed object still pooled, or an announce whose failure the service
-// never hears of), so it becomes an error code here.
-// The unwinding of a cancelled consumer thread passes on.
+// never hears of), so it becomes an error code here; only the unwinding of a cancelled
+// consumer thread passes on.
 template <class Call>
 GC_ERROR CallGuarded(const char* operation, Call&& call)
 {
