@@ -10,6 +10,7 @@
 #include <sched.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 using namespace StreamTest;
@@ -158,11 +159,11 @@ TEST_F(DataStreamProducerInfoTest, FlowTablePrefetchDescriptorAndCustomCommandsC
 // Reading the registers reports the engine thread's scheduling; if a read replaced the
 // configured values, the apply after it would apply what was read instead of what the
 // consumer wrote. At open the thread is configured one step above its creator under a
-// real-time policy, so the written SCHED_OTHER 0 differs from what a read reports first.
+// real-time policy; the written values are chosen to differ from what a read reports first.
 TEST_F(DataStreamProducerInfoTest, ReadingTheSchedulingRegistersKeepsTheConfiguredValues)
 {
-    const std::pair<int32_t, int32_t> written = {SCHED_OTHER, 0};
-    ASSERT_NE(ReadScheduling(), written) << "the fixture's starting point";
+    const std::pair<int32_t, int32_t> other = {SCHED_OTHER, 0};
+    const std::pair<int32_t, int32_t> written = ReadScheduling() != other ? other : std::make_pair(SCHED_BATCH, 0);
     ASSERT_EQ(Write(SCHED_POLICY, written.first), GC_ERR_SUCCESS);
     ASSERT_EQ(Write(PRIORITY, written.second), GC_ERR_SUCCESS);
     EXPECT_NE(ReadScheduling(), written) << "not applied yet: the thread's values";
