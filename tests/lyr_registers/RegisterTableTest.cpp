@@ -1,0 +1,263 @@
+// The 42 camera registers of the remote port, register by register, on the simulated USB
+// and network cameras: where each lies, how large it is, who may read and write it, and
+// what a write leaves behind for the next read.
+
+#include "CameraPortSupport.h"
+
+#include <cmath>
+#include <functional>
+#include <iterator>
+
+using namespace CameraPortTest;
+
+namespace
+{
+enum Access
+{
+    RO,
+    WO,
+    RW
+};
+
+struct RegisterRow_
+{
+    const char* name;
+    uint64_t address;
+    size_t size;
+    Access access;
+};
+
+const RegisterRow_ REGISTERS[] = {
+    {"AcquisitionFrameRate", Addr::FrameRate, 4, RW},
+    {"ExposureTime", Addr::IntegrationTime, 4, RW},
+    {"ModulationFrequency", Addr::ModulationFrequency, 4, RW},
+    {"GlobalOffset", Addr::GlobalOffset, 4, RW},
+    {"PayloadSize", Addr::PayloadSize, 4, RO},
+    {"AcquisitionMode", Addr::AcquisitionMode, 4, RW},
+    {"AcquisitionStart", Addr::AcquisitionStart, 4, WO},
+    {"AcquisitionStop", Addr::AcquisitionStop, 4, WO},
+    {"ChunkModeActive", Addr::ChunkModeActive, 4, RO},
+    {"GenDCStreamingMode", Addr::GenDCStreamingMode, 4, RW},
+    {"FrameMode", Addr::FrameMode, 4, RW},
+    {"DistanceSelected", Addr::Channel(1), 4, RW},
+    {"AmplitudeSelected", Addr::Channel(2), 4, RW},
+    {"XSelected", Addr::Channel(3), 4, RW},
+    {"YSelected", Addr::Channel(4), 4, RW},
+    {"ZSelected", Addr::Channel(5), 4, RW},
+    {"ConfidenceSelected", Addr::Channel(6), 4, RW},
+    {"HeightMapSelected", Addr::Channel(7), 4, RW},
+    {"StdevSelected", Addr::Channel(8), 4, RW},
+    {"Color0Selected", Addr::Channel(9), 4, RW},
+    {"Overlay0Selected", Addr::Channel(10), 4, RW},
+    {"Color1Selected", Addr::Channel(11), 4, RW},
+    {"Overlay1Selected", Addr::Channel(12), 4, RW},
+    {"Amplitude8bitSelected", Addr::Channel(13), 4, RW},
+    {"RegisterSelector", Addr::RegisterSelector, 4, RW},
+    {"RegisterValue", Addr::RegisterValue, 4, RW},
+    {"LibParamSelector", Addr::LibParamSelector, 4, RW},
+    {"LibParamValue", Addr::LibParamValue, 4, RW},
+    {"DeviceVersion", Addr::DeviceVersion, VERSION_TEXT_SIZE, RO},
+    {"DeviceFirmwareVersion", Addr::FirmwareVersion, VERSION_TEXT_SIZE, RO},
+    {"DeviceTLVersionMajor", Addr::TLVersionMajor, 4, RO},
+    {"DeviceTLVersionMinor", Addr::TLVersionMinor, 4, RO},
+    {"DeviceTLVersionSubMinor", Addr::TLVersionSubMinor, 4, RO},
+    {"DeviceConnectionStatus", Addr::ConnectionStatus, 4, RO},
+    {"DeviceReset", Addr::DeviceReset, 4, WO},
+    {"DeviceTemperatureSelector", Addr::TemperatureSelector, 4, RW},
+    {"DeviceTemperature", Addr::Temperature, 4, RW},
+    {"WriteCurrentConfigToNvm", Addr::WriteConfigToNvm, 4, WO},
+    {"RestoreDefaultConfig", Addr::RestoreDefaultConfig, 4, WO},
+    {"GrabbingFilename", Addr::GrabbingFilename, FILENAME_TEXT_SIZE, RW},
+    {"StartGrabbing", Addr::StartGrabbing, 4, WO},
+    {"StopGrabbing", Addr::StopGrabbing, 4, WO},
+};
+static_assert(sizeof(REGISTERS) / sizeof(REGISTERS[0]) == 42, "every camera register");
+
+// Registers declared writable and readable whose handlers refuse one direction.
+bool RefusesRead(const RegisterRow_& row)
+{
+    return row.address == Addr::GenDCStreamingMode;
+}
+
+struct Camera_
+{
+    const char* name;
+    const char* description;
+    uint32_t payload_size;  // 33 x ToF pixels + colour bytes + 68
+};
+
+const Camera_ CAMERAS[] = {
+    {"Usb", USB_CAMERA, 33u * 19200 + 68},
+    {"Network", NET_CAMERA, 33u * 76800 + 1920u * 1080 * 3 + 68},
+};
+
+class RegisterTable : public ::testing::TestWithParam<Camera_>
+{
+protected:
+    RegisterTable() : device(GetParam().description) {}
+    RemotePort& Port() { return device.Port(); }
+    const TestSupport::GenTLApi& Api() { return device.Api(); }
+    OneDevice device;
+};
+
+// A register that is refused answers the map's code and text, and a refused read copies
+// nothing into the consumer's buffer.
+TEST_P(RegisterTable, EveryRegisterLiesWhereItIsAndAnswersItsAccess)
+{
+    for (const RegisterRow_& row : REGISTERS)
+    {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> bytes(row.size, 0xA5);
+        const GC_ERROR read = Port().Read(row.address, bytes.data(), row.size);
+        if (row.access == WO)
+        {
+            EXPECT_EQ(read, GC_ERR_ACCESS_DENIED);
+            EXPECT_EQ(GetLastError(Api()).text, "The read request contains unreadable register(s).");
+            EXPECT_EQ(bytes, std::vector<uint8_t>(row.size, 0xA5));
+        }
+        else if (RefusesRead(row))
+        {
+            EXPECT_EQ(read, GC_ERR_NOT_IMPLEMENTED);
+        }
+        else
+        {
+            EXPECT_EQ(read, GC_ERR_SUCCESS) << GetLastError(Api()).text;
+        }
+
+        // Where a gap follows, one byte more reaches into it: the register is no larger.
+        const RegisterRow_* next = &row + 1;
+        const bool gap_follows = next != std::end(REGISTERS) && next->address > row.address + row.size;
+        if (gap_follows && row.access != WO && !RefusesRead(row))
+        {
+            std::vector<uint8_t> longer(row.size + 1);
+            EXPECT_EQ(Port().Read(row.address, longer.data(), longer.size()), GC_ERR_INVALID_ADDRESS);
+            EXPECT_EQ(GetLastError(Api()).text, "The read request contains invalid addresses.");
+        }
+
+        if (row.access == RO)
+        {
+            const std::vector<uint8_t> zeros(row.size, 0);
+            EXPECT_EQ(Port().Write(row.address, zeros.data(), row.size), GC_ERR_ACCESS_DENIED);
+            EXPECT_EQ(GetLastError(Api()).text, "The write request contains unwritable register(s).");
+        }
+    }
+}
+
+TEST_P(RegisterTable, ReadOnlyRegistersAnswerTheCamera)
+{
+    EXPECT_EQ(Port().Value<uint32_t>(Addr::PayloadSize), GetParam().payload_size);
+    EXPECT_EQ(Port().Value<uint32_t>(Addr::ChunkModeActive), 1u);
+    EXPECT_EQ(Port().Text(Addr::DeviceVersion, VERSION_TEXT_SIZE), "v2.3.1");
+    EXPECT_FALSE(Port().Text(Addr::FirmwareVersion, VERSION_TEXT_SIZE).empty());
+    EXPECT_EQ(Port().Value<uint32_t>(Addr::TLVersionMajor), 3u);
+    EXPECT_EQ(Port().Value<uint32_t>(Addr::TLVersionMinor), 2u);
+    EXPECT_EQ(Port().Value<uint32_t>(Addr::TLVersionSubMinor), 0u);
+    EXPECT_EQ(Port().Value<uint32_t>(Addr::ConnectionStatus), 1u);
+
+    // Device version: major from camera register 0x572, minor and patch from the two
+    // low bytes of 0x573.
+    ASSERT_EQ(TzaSimSetRegister(0, 0x572, 7), 0);
+    ASSERT_EQ(TzaSimSetRegister(0, 0x573, 0x0203), 0);
+    EXPECT_EQ(Port().Text(Addr::DeviceVersion, VERSION_TEXT_SIZE), "v7.3.2");
+}
+
+// What a write leaves for the next read, for every register that is read and written.
+struct RoundTrip_
+{
+    const char* name;
+    std::function<void(RemotePort&)> check;
+};
+
+template <class T>
+std::function<void(RemotePort&)> ReadsBack(uint64_t address, T written, T expected)
+{
+    return [=](RemotePort& port) {
+        ASSERT_EQ(port.Set(address, written), GC_ERR_SUCCESS) << GetLastError(port.api).text;
+        EXPECT_EQ(port.Value<T>(address), expected);
+    };
+}
+
+const RoundTrip_ ROUND_TRIPS[] = {
+    {"AcquisitionFrameRate", ReadsBack<float>(Addr::FrameRate, 12.5f, 12.5f)},
+    {"ExposureTime", ReadsBack<float>(Addr::IntegrationTime, 345.0f, 345.0f)},
+    {"ExposureTime truncated", ReadsBack<float>(Addr::IntegrationTime, 345.9f, 345.0f)},
+    {"ModulationFrequency", ReadsBack<uint32_t>(Addr::ModulationFrequency, 20000000, 20000000)},
+    {"GlobalOffset", ReadsBack<float>(Addr::GlobalOffset, -12.25f, -12.25f)},
+    {"AcquisitionMode single frame", ReadsBack<uint32_t>(Addr::AcquisitionMode, 0, 0)},
+    {"AcquisitionMode any non-zero is continuous", ReadsBack<uint32_t>(Addr::AcquisitionMode, 2, 1)},
+    {"FrameMode", ReadsBack<uint32_t>(Addr::FrameMode, 4, 4)},
+    {"DistanceSelected", ReadsBack<uint32_t>(Addr::Channel(1), 1, 1)},
+    {"ConfidenceSelected", ReadsBack<uint32_t>(Addr::Channel(6), 1, 1)},
+    {"Amplitude8bitSelected", ReadsBack<uint32_t>(Addr::Channel(13), 1, 1)},
+    {"DistanceSelected cleared", ReadsBack<uint32_t>(Addr::Channel(1), 0, 0)},
+    {"RegisterSelector", ReadsBack<uint32_t>(Addr::RegisterSelector, 0x1234, 0x1234)},
+    {"LibParamSelector", ReadsBack<int32_t>(Addr::LibParamSelector, -7, -7)},
+    {"DeviceTemperatureSelector", ReadsBack<uint32_t>(Addr::TemperatureSelector, 2, 2)},
+    {"DeviceTemperatureSelector any value", ReadsBack<uint32_t>(Addr::TemperatureSelector, 9, 9)},
+    {"RegisterValue",
+     [](RemotePort& port) {
+         port.SetCameraRegister(0x200, 0xCAFE);
+         EXPECT_EQ(port.CameraRegister(0x200), 0xCAFEu);
+         EXPECT_EQ(port.CameraRegister(0x201), 0u) << "the value belongs to the selected address";
+     }},
+    {"LibParamValue",
+     [](RemotePort& port) {
+         ASSERT_EQ(port.Set<int32_t>(Addr::LibParamSelector, 10), GC_ERR_SUCCESS);  // unpaced
+         ASSERT_EQ(port.Set(Addr::LibParamValue, 1.0f), GC_ERR_SUCCESS);
+         EXPECT_EQ(port.LibParam(10), 1.0f);
+         ASSERT_EQ(port.Set(Addr::LibParamValue, 0.0f), GC_ERR_SUCCESS);
+         EXPECT_EQ(port.LibParam(10), 0.0f);
+     }},
+    {"AcquisitionMode reaches camera register 1 bit 0",
+     [](RemotePort& port) {
+         port.SetCameraRegister(1, 0x100 | 0x01);
+         port.Put32(Addr::AcquisitionMode, 0);
+         EXPECT_EQ(port.CameraRegister(1), 0x100u) << "only bit 0 changes";
+         port.Put32(Addr::AcquisitionMode, 2);
+         EXPECT_EQ(port.CameraRegister(1), 0x101u);
+     }},
+    {"DeviceTemperature of each component",
+     [](RemotePort& port) {
+         ASSERT_EQ(TzaSimSetRegister(0, 28, 4250), 0);
+         ASSERT_EQ(TzaSimSetRegister(0, 269, 3801), 0);
+         ASSERT_EQ(TzaSimSetRegister(0, 27, 0), 0);
+         const float expected[] = {42.5f, 38.01f, 0.0f};
+         for (uint32_t component = 0; component < 3; ++component)
+         {
+             port.Put32(Addr::TemperatureSelector, component);
+             EXPECT_FLOAT_EQ(port.Value<float>(Addr::Temperature), expected[component]) << component;
+         }
+     }},
+    {"GrabbingFilename gets the stream-file extension",
+     [](RemotePort& port) {
+         const struct
+         {
+             const char* written;
+             const char* stored;
+         } names[] = {
+             {"rec", "rec.vlkstream"},
+             {"rec.vlkstream", "rec.vlkstream"},
+             {"rec.VLKSTREAM", "rec.VLKSTREAM.vlkstream"},
+             {"dir/rec.vlkstream.bak", "dir/rec.vlkstream.bak.vlkstream"},
+         };
+         for (const auto& name : names)
+         {
+             ASSERT_EQ(port.SetText(Addr::GrabbingFilename, FILENAME_TEXT_SIZE, name.written), GC_ERR_SUCCESS);
+             EXPECT_EQ(port.Text(Addr::GrabbingFilename, FILENAME_TEXT_SIZE), name.stored) << name.written;
+         }
+     }},
+};
+
+TEST_P(RegisterTable, WrittenValuesReadBack)
+{
+    for (const RoundTrip_& trip : ROUND_TRIPS)
+    {
+        SCOPED_TRACE(trip.name);
+        trip.check(Port());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SimulatedCameras, RegisterTable, ::testing::ValuesIn(CAMERAS),
+                         [](const ::testing::TestParamInfo<Camera_>& info) { return info.param.name; });
+
+} // namespace
