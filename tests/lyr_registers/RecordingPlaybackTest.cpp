@@ -7,34 +7,13 @@
 #include "ChildProcess.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 using namespace CameraPortTest;
 
 namespace
 {
-// A fresh directory, removed with its files at the end.
-class WorkingDirectory
-{
-public:
-    WorkingDirectory()
-    {
-        char pattern[] = "/tmp/lyr_registers_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        path = made != nullptr ? made : "";
-    }
-    ~WorkingDirectory()
-    {
-        if (!path.empty() && std::system(("rm -rf '" + path + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << path;
-    }
-    std::string path;
-};
-
 bool FileExists(const std::string& name)
 {
     struct stat info = {};
@@ -50,12 +29,12 @@ std::string DeviceNaming(const std::vector<std::string>& ids, const std::string&
 }
 
 // Records the camera of the world into `name` in the working directory.
-void RecordCamera(Consumer& consumer, const std::string& name)
+void RecordCamera(LyrConsumer& consumer, const std::string& name)
 {
     const std::vector<std::string> ids = consumer.UpdateDevices();
     ASSERT_EQ(ids.size(), 1u);
     const DEV_HANDLE camera = consumer.OpenDevice(ids[0]);
-    RemotePort port(consumer.api, consumer.RemotePort(camera));
+    RemotePort port(consumer.api, RemotePortOf(consumer, camera));
     ASSERT_EQ(port.SetText(Addr::GrabbingFilename, FILENAME_TEXT_SIZE, name), GC_ERR_SUCCESS);
     port.Put32(Addr::StartGrabbing, 1);
     port.Put32(Addr::StopGrabbing, 1);
@@ -64,18 +43,17 @@ void RecordCamera(Consumer& consumer, const std::string& name)
 
 TEST(RecordingPlayback, ARecordingIsListedByTheNextUpdateAndPlaysBack)
 {
-    WorkingDirectory dir;
-    EXPECT_CHILD_PASSES([&] {
-        ASSERT_EQ(::chdir(dir.path.c_str()), 0);
-        ASSERT_EQ(TzaSimConfigure(USB_CAMERA, NETWORKS), 0);
-        Consumer consumer;
+    EXPECT_CHILD_PASSES([] {
+        LyrSupport::ScopedWorkingDirectory dir;
+        LyrSupport::ConfigureWorld(USB_CAMERA, NETWORKS);
+        LyrConsumer consumer;
         RecordCamera(consumer, "take");
         ASSERT_TRUE(FileExists("take.vlkstream")) << "the extension was appended";
 
         const std::vector<std::string> ids = consumer.UpdateDevices();
         const std::string playback = DeviceNaming(ids, "take.vlkstream");
         ASSERT_FALSE(playback.empty()) << "not listed";
-        RemotePort port(consumer.api, consumer.RemotePort(consumer.OpenDevice(playback)));
+        RemotePort port(consumer.api, RemotePortOf(consumer, consumer.OpenDevice(playback)));
 
         // The recorded camera's registers, and a stream file always starts continuous.
         EXPECT_EQ(port.Text(Addr::DeviceVersion, VERSION_TEXT_SIZE), "v2.3.1");

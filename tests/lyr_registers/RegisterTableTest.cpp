@@ -91,6 +91,11 @@ const Camera_ CAMERAS[] = {
     {"Network", NET_CAMERA, 33u * 76800 + 1920u * 1080 * 3 + 68},
 };
 
+void PrintTo(const Camera_& camera, std::ostream* out)
+{
+    *out << camera.name;
+}
+
 class RegisterTable : public ::testing::TestWithParam<Camera_>
 {
 protected:
@@ -104,6 +109,8 @@ protected:
 // nothing into the consumer's buffer.
 TEST_P(RegisterTable, EveryRegisterLiesWhereItIsAndAnswersItsAccess)
 {
+    // A library parameter the camera knows (unpaced), so that LibParamValue reads.
+    ASSERT_EQ(Port().Set<int32_t>(Addr::LibParamSelector, 10), GC_ERR_SUCCESS);
     for (const RegisterRow_& row : REGISTERS)
     {
         SCOPED_TRACE(row.name);
