@@ -25,7 +25,7 @@ TEST(CloseRace, RegisterAccessesRacingDevCloseNeverReachAClosedCamera)
     // A closed port's handle is unknown to the pool or refused by the retired port.
     TestSupport::UnexpectedCodes unexpected;
     TestSupport::Race(
-        {4, 30, 200},
+        {4, 300, 2000},
         [&](int thread, int i) {
             RemotePort access(consumer.api, port.load());
             float rate = 0;
