@@ -268,3 +268,112 @@ INSTANTIATE_TEST_SUITE_P(SimulatedCameras, RegisterTable, ::testing::ValuesIn(CA
                          [](const ::testing::TestParamInfo<Camera_>& info) { return info.param.name; });
 
 } // namespace
+
+namespace
+{
+// Which library calls each register access makes, in order, with the arguments of the
+// last one where they matter.
+struct Reach_
+{
+    const char* access;
+    std::function<void(RemotePort&)> run;
+    std::vector<std::string> calls;
+    const char* last_call_holds = "";
+};
+
+std::function<void(RemotePort&)> Read(uint64_t address, size_t size = 4)
+{
+    return [=](RemotePort& port) {
+        std::vector<uint8_t> bytes(size);
+        port.Read(address, bytes.data(), size);
+    };
+}
+
+template <class T>
+std::function<void(RemotePort&)> Write(uint64_t address, T value)
+{
+    return [=](RemotePort& port) { port.Set(address, value); };
+}
+
+const std::vector<std::string> NONE;
+
+const Reach_ REACHES[] = {
+    {"read AcquisitionFrameRate", Read(Addr::FrameRate), {"TZAgetFrameRate"}},
+    {"write AcquisitionFrameRate", Write(Addr::FrameRate, 12.5f), {"TZAsetFrameRate"}, "value=12.5"},
+    {"read ExposureTime", Read(Addr::IntegrationTime), {"TZAgetIntegrationTime"}},
+    {"write ExposureTime", Write(Addr::IntegrationTime, 345.9f), {"TZAsetIntegrationTime"}, "value=345"},
+    {"read ModulationFrequency", Read(Addr::ModulationFrequency), {"TZAgetModulationFrequency"}},
+    {"write ModulationFrequency", Write<uint32_t>(Addr::ModulationFrequency, 20000000), {"TZAsetModulationFrequency"},
+     "value=20000000"},
+    {"read GlobalOffset", Read(Addr::GlobalOffset), {"TZAgetGlobalOffset"}},
+    {"write GlobalOffset", Write(Addr::GlobalOffset, -2.0f), {"TZAsetGlobalOffset"}, "value=-2"},
+    {"read PayloadSize", Read(Addr::PayloadSize), NONE},
+    {"read AcquisitionMode", Read(Addr::AcquisitionMode), NONE},
+    {"write AcquisitionMode", Write<uint32_t>(Addr::AcquisitionMode, 1), {"TZAreadRegister", "TZAwriteRegister"},
+     "address=1 value=1"},
+    {"write AcquisitionStart, continuous", Write<uint32_t>(Addr::AcquisitionStart, 1), NONE},
+    {"write AcquisitionStop", Write<uint32_t>(Addr::AcquisitionStop, 1), NONE},
+    {"read ChunkModeActive", Read(Addr::ChunkModeActive), NONE},
+    {"read GenDCStreamingMode", Read(Addr::GenDCStreamingMode), NONE},
+    {"write GenDCStreamingMode", Write<uint32_t>(Addr::GenDCStreamingMode, 1), NONE},
+    {"read FrameMode", Read(Addr::FrameMode), {"TZAgetFrameMode"}},
+    {"write FrameMode", Write<uint32_t>(Addr::FrameMode, 2), {"TZAsetFrameMode"}, "value=2"},
+    {"read a selection flag", Read(Addr::Channel(9)), {"TZAgetChannelSelection"}, "capacity=8"},
+    {"write a selection flag", Write<uint32_t>(Addr::Channel(9), 1), {"TZAgetChannelSelection", "TZAsetChannelSelection"},
+     "count=3 codes=1,2,9"},
+    {"write a selection flag already set", Write<uint32_t>(Addr::Channel(1), 1),
+     {"TZAgetChannelSelection", "TZAsetChannelSelection"}, "count=3 codes=1,2,9"},
+    {"clear a selection flag", Write<uint32_t>(Addr::Channel(1), 0), {"TZAgetChannelSelection", "TZAsetChannelSelection"},
+     "count=3 codes=0,2,9"},
+    {"read RegisterSelector", Read(Addr::RegisterSelector), NONE},
+    {"write RegisterSelector", Write<uint32_t>(Addr::RegisterSelector, 0x300), NONE},
+    {"read RegisterValue", Read(Addr::RegisterValue), {"TZAreadRegister"}, "address=768 count=null"},
+    {"write RegisterValue", Write<uint32_t>(Addr::RegisterValue, 9), {"TZAwriteRegister"}, "address=768 value=9 count=null"},
+    {"read LibParamSelector", Read(Addr::LibParamSelector), NONE},
+    {"write LibParamSelector", Write<int32_t>(Addr::LibParamSelector, 10), NONE},
+    {"read LibParamValue", Read(Addr::LibParamValue), {"TZAgetLibParam"}, "id=10"},
+    {"write LibParamValue", Write(Addr::LibParamValue, 1.0f), {"TZAsetLibParam"}, "id=10 value=1"},
+    {"read DeviceVersion", Read(Addr::DeviceVersion, VERSION_TEXT_SIZE), {"TZAreadRegister", "TZAreadRegister"},
+     "address=1395"},
+    {"read DeviceFirmwareVersion", Read(Addr::FirmwareVersion, VERSION_TEXT_SIZE), NONE},
+    {"read DeviceTLVersionMajor", Read(Addr::TLVersionMajor), {"TZAgetVersion"}},
+    {"read DeviceTLVersionMinor", Read(Addr::TLVersionMinor), {"TZAgetVersion"}},
+    {"read DeviceTLVersionSubMinor", Read(Addr::TLVersionSubMinor), {"TZAgetVersion"}},
+    {"read DeviceConnectionStatus", Read(Addr::ConnectionStatus), {"TZAisConnected"}},
+    {"write DeviceReset", Write<uint32_t>(Addr::DeviceReset, 1), {"TZAsendReset"}},
+    {"read DeviceTemperatureSelector", Read(Addr::TemperatureSelector), NONE},
+    {"write DeviceTemperatureSelector", Write<uint32_t>(Addr::TemperatureSelector, 1), NONE},
+    {"read DeviceTemperature", Read(Addr::Temperature), {"TZAreadRegister"}, "address=269"},
+    {"write DeviceTemperature", Write(Addr::Temperature, 1.0f), NONE},
+    {"write WriteCurrentConfigToNvm", Write<uint32_t>(Addr::WriteConfigToNvm, 1), {"TZAwriteCurrentConfigToNvm"}},
+    {"write RestoreDefaultConfig", Write<uint32_t>(Addr::RestoreDefaultConfig, 1), {"TZArestoreDefaultConfig"}},
+    {"read GrabbingFilename", Read(Addr::GrabbingFilename, FILENAME_TEXT_SIZE), NONE},
+    {"write GrabbingFilename",
+     [](RemotePort& port) { port.SetText(Addr::GrabbingFilename, FILENAME_TEXT_SIZE, "/nonexistent/take"); }, NONE},
+    {"write StartGrabbing", Write<uint32_t>(Addr::StartGrabbing, 1), {"TZAinitGrabbingConfig", "TZAstartGrabbing"},
+     "file=/nonexistent/take.vlkstream"},
+    {"write StopGrabbing", Write<uint32_t>(Addr::StopGrabbing, 1), {"TZAstartGrabbing"}},
+    {"write AcquisitionMode single frame", Write<uint32_t>(Addr::AcquisitionMode, 0),
+     {"TZAreadRegister", "TZAwriteRegister"}, "address=1 value=0"},
+    {"write AcquisitionStart, single frame", Write<uint32_t>(Addr::AcquisitionStart, 1),
+     {"TZAreadRegister", "TZAwriteRegister"}, "address=1 value=16"},
+    {"write AcquisitionStart, trigger pending", Write<uint32_t>(Addr::AcquisitionStart, 1), {"TZAreadRegister"}},
+};
+
+TEST(RegisterReach, EachAccessMakesItsLibraryCallsAndNoOthers)
+{
+    OneDevice device(USB_CAMERA);
+    for (const Reach_& reach : REACHES)
+    {
+        SCOPED_TRACE(reach.access);
+        ASSERT_EQ(TzaSimClearCallLog(), 0);
+        reach.run(device.Port());
+        const std::vector<std::string> log = CallLog();
+        EXPECT_EQ(CalledOperations(), reach.calls);
+        if (*reach.last_call_holds != '\0' && !log.empty())
+        {
+            EXPECT_NE(log.back().find(reach.last_call_holds), std::string::npos) << log.back();
+        }
+    }
+}
+} // namespace
