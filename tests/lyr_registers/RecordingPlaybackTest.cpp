@@ -3,7 +3,7 @@
 // the playback. Stream files are listed from the working directory, so each test runs in
 // a child process inside a directory of its own.
 
-#include "CameraPortSupport.h"
+#include "CameraRegisterTable.h"
 #include "ChildProcess.h"
 
 #include <sys/stat.h>
@@ -60,10 +60,19 @@ TEST(RecordingPlayback, ARecordingIsListedByTheNextUpdateAndPlaysBack)
         EXPECT_EQ(port.Value<uint32_t>(Addr::PayloadSize), 33u * 19200 + 68);
         EXPECT_EQ(port.Value<uint32_t>(Addr::AcquisitionMode), 1u);
 
+        // Every register answers its access on a playback device too.
+        ExpectEveryRegisterAnswersItsAccess(port);
+
         // Single frames: pause (parameter 3), and each start releases one frame (5).
+        ASSERT_EQ(TzaSimClearCallLog(), 0);
         port.Put32(Addr::AcquisitionMode, 0);
-        EXPECT_EQ(port.LibParam(3), 0.0f);
         port.Put32(Addr::AcquisitionStart, 1);
+        const std::vector<std::string> log = CallLog();
+        ASSERT_EQ(log.size(), 2u) << "no camera register is touched";
+        EXPECT_NE(log[0].find("TZAsetLibParam"), std::string::npos);
+        EXPECT_NE(log[0].find("id=3 value=0"), std::string::npos) << log[0];
+        EXPECT_NE(log[1].find("id=5 value=1"), std::string::npos) << log[1];
+        EXPECT_EQ(port.LibParam(3), 0.0f);
         EXPECT_EQ(port.LibParam(5), 1.0f) << "a frame released";
 
         // Continuous: the start plays (parameter 3).
