@@ -270,3 +270,51 @@ TEST(RegisterReach, EachAccessMakesItsLibraryCallsAndNoOthers)
     }
 }
 } // namespace
+
+namespace
+{
+// The payload estimate of every device type of the catalogue: 33 bytes per ToF pixel, the
+// colour bytes, 68 bytes of trailers; a type the producer does not know gets 68.
+TEST(PayloadSize, EveryDeviceTypeGetsItsLargestFrame)
+{
+    const struct
+    {
+        const char* model;
+        uint32_t expected;
+    } types[] = {
+        {"TZA-S8", 33u * 64 + 68},
+        {"TZA-Q160", 33u * 19200 + 68},
+        {"TZA-Q320", 33u * 76800 + 68},
+        {"TZA-Q320C", 33u * 76800 + 2073600u * 3 + 68},
+        {"TZA-W352", 33u * 101024 + 68},
+        {"TZA-V640", 33u * 307200 + 68},
+        {"TZA-V640C", 33u * 307200 + 2073600u * 3 + 68},
+        {"TZA-C26", 26158080u * 2 + 68},
+        {"TZA-PROTO", 68},
+    };
+    LyrSupport::ConfigureWorld("bus=usb,type=0x0101,delay=0;bus=usb,type=0x0201,delay=0;bus=usb,type=0x0301,delay=0;"
+                               "bus=usb,type=0x0302,delay=0;bus=usb,type=0x0401,delay=0;bus=usb,type=0x0501,delay=0;"
+                               "bus=usb,type=0x0502,delay=0;bus=usb,type=0x0601,delay=0;bus=usb,type=0x7F01,delay=0",
+                               NETWORKS);
+    LyrConsumer consumer;
+    const std::vector<std::string> ids = consumer.UpdateDevices();
+    ASSERT_EQ(ids.size(), sizeof(types) / sizeof(types[0]));
+    size_t checked = 0;
+    for (const std::string& id : ids)
+    {
+        const DEV_HANDLE device = consumer.OpenDevice(id);
+        RemotePort port(consumer.api, RemotePortOf(consumer, device));
+        for (const auto& type : types)
+        {
+            // A camera's ID begins with its model.
+            if (id.rfind(std::string(type.model) + "-", 0) == 0)
+            {
+                EXPECT_EQ(port.Value<uint32_t>(Addr::PayloadSize), type.expected) << id;
+                ++checked;
+            }
+        }
+        EXPECT_EQ(consumer.api.DevClose(device), GC_ERR_SUCCESS);
+    }
+    EXPECT_EQ(checked, ids.size());
+}
+} // namespace
