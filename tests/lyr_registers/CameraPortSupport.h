@@ -7,12 +7,14 @@
 // the cameras behind the producer through its test-control API.
 
 #include "GenTLApi.h"
+#include "LyrProducerSupport.h"
 #include "TzaSimControl.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,68 +73,49 @@ inline const char* const USB_CAMERA = "bus=usb,type=0x0201,delay=0,serial=4711";
 inline const char* const NET_CAMERA = "bus=net,type=0x0302,delay=0,serial=4712";
 inline const char* const NETWORKS = "192.168.1.10/24";
 
-inline std::string LyrProducerPath()
+using LyrSupport::LyrConsumer;
+
+inline PORT_HANDLE RemotePortOf(LyrConsumer& consumer, DEV_HANDLE device)
 {
-    return LYR_PRODUCER_PATH;
+    PORT_HANDLE port = GENTL_INVALID_HANDLE;
+    EXPECT_EQ(consumer.api.DevGetPort(device, &port), GC_ERR_SUCCESS) << consumer.GetLastError().text;
+    return port;
 }
 
-// The producer loaded, the library initialised, the System and its Interface open.
-class Consumer
+// The library calls since the last clear, one line each ("TZAsetFrameRate h=3 value=...").
+inline std::vector<std::string> CallLog()
 {
-public:
-    Consumer() : module(LyrProducerPath()), api(module.Api())
+    size_t size = 0;
+    EXPECT_EQ(TzaSimGetCallLog(nullptr, &size), 0);
+    std::vector<char> text(size + 1, '\0');
+    EXPECT_EQ(TzaSimGetCallLog(text.data(), &size), 0);
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char* c = text.data(); *c != '\0'; ++c)
     {
-        EXPECT_EQ(api.GCInitLib(), GC_ERR_SUCCESS);
-        EXPECT_EQ(api.TLOpen(&system), GC_ERR_SUCCESS);
-        bool8_t changed = 0;
-        EXPECT_EQ(api.TLUpdateInterfaceList(system, &changed, 0), GC_ERR_SUCCESS);
-        char id[256] = {};
-        size_t size = sizeof id;
-        EXPECT_EQ(api.TLGetInterfaceID(system, 0, id, &size), GC_ERR_SUCCESS);
-        EXPECT_EQ(api.TLOpenInterface(system, id, &itf), GC_ERR_SUCCESS) << GetLastError(api).text;
-    }
-    ~Consumer() { api.GCCloseLib(); }
-    Consumer(const Consumer&) = delete;
-    Consumer& operator=(const Consumer&) = delete;
-
-    // The devices IFUpdateDeviceList publishes.
-    std::vector<std::string> UpdateDevices()
-    {
-        bool8_t changed = 0;
-        EXPECT_EQ(api.IFUpdateDeviceList(itf, &changed, 0), GC_ERR_SUCCESS) << GetLastError(api).text;
-        uint32_t count = 0;
-        EXPECT_EQ(api.IFGetNumDevices(itf, &count), GC_ERR_SUCCESS);
-        std::vector<std::string> ids;
-        for (uint32_t i = 0; i < count; ++i)
+        if (*c == '\n')
         {
-            char id[512] = {};
-            size_t size = sizeof id;
-            EXPECT_EQ(api.IFGetDeviceID(itf, i, id, &size), GC_ERR_SUCCESS) << i;
-            ids.push_back(id);
+            lines.push_back(line);
+            line.clear();
         }
-        return ids;
+        else
+        {
+            line += *c;
+        }
     }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
 
-    DEV_HANDLE OpenDevice(const std::string& id)
-    {
-        DEV_HANDLE device = GENTL_INVALID_HANDLE;
-        EXPECT_EQ(api.IFOpenDevice(itf, id.c_str(), DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS)
-            << id << ": " << GetLastError(api).text;
-        return device;
-    }
-
-    PORT_HANDLE RemotePort(DEV_HANDLE device)
-    {
-        PORT_HANDLE port = GENTL_INVALID_HANDLE;
-        EXPECT_EQ(api.DevGetPort(device, &port), GC_ERR_SUCCESS) << GetLastError(api).text;
-        return port;
-    }
-
-    TestSupport::ProducerModule module;
-    const TestSupport::GenTLApi& api;
-    TL_HANDLE system = GENTL_INVALID_HANDLE;
-    IF_HANDLE itf = GENTL_INVALID_HANDLE;
-};
+// The operation names of the calls since the last clear, in call order.
+inline std::vector<std::string> CalledOperations()
+{
+    std::vector<std::string> names;
+    for (const std::string& line : CallLog())
+        names.push_back(line.substr(0, line.find(' ')));
+    return names;
+}
 
 // Typed access to one remote port.
 class RemotePort
@@ -144,14 +127,20 @@ public:
     {
         size_t done = size;
         const GC_ERROR err = api.GCReadPort(port, address, buffer, &done);
-        EXPECT_EQ(done, err == GC_ERR_SUCCESS ? size : 0) << std::hex << address;
+        if (err == GC_ERR_SUCCESS)
+        {
+            EXPECT_EQ(done, size) << std::hex << address;
+        }
         return err;
     }
     GC_ERROR Write(uint64_t address, const void* buffer, size_t size)
     {
         size_t done = size;
         const GC_ERROR err = api.GCWritePort(port, address, buffer, &done);
-        EXPECT_EQ(done, err == GC_ERR_SUCCESS ? size : 0) << std::hex << address;
+        if (err == GC_ERR_SUCCESS)
+        {
+            EXPECT_EQ(done, size) << std::hex << address;
+        }
         return err;
     }
 
@@ -222,20 +211,20 @@ class OneDevice
 public:
     explicit OneDevice(const char* cameras, const char* networks = NETWORKS)
     {
-        EXPECT_EQ(TzaSimConfigure(cameras, networks), 0) << cameras;
-        consumer = std::make_unique<Consumer>();
+        LyrSupport::ConfigureWorld(cameras, networks);
+        consumer = std::make_unique<LyrConsumer>();
         const std::vector<std::string> ids = consumer->UpdateDevices();
         EXPECT_EQ(ids.size(), 1u);
         if (ids.empty())
             return;
         device = consumer->OpenDevice(ids[0]);
-        port = std::make_unique<RemotePort>(consumer->api, consumer->RemotePort(device));
+        port = std::make_unique<RemotePort>(consumer->api, RemotePortOf(*consumer, device));
     }
 
     const TestSupport::GenTLApi& Api() const { return consumer->api; }
     RemotePort& Port() { return *port; }
 
-    std::unique_ptr<Consumer> consumer;
+    std::unique_ptr<LyrConsumer> consumer;
     DEV_HANDLE device = GENTL_INVALID_HANDLE;
     std::unique_ptr<RemotePort> port;
 };

@@ -15,18 +15,17 @@ namespace
 TEST(CloseRace, RegisterAccessesRacingDevCloseNeverReachAClosedCamera)
 {
     TestSupport::Watchdog watchdog(std::chrono::seconds(90));
-    ASSERT_EQ(TzaSimConfigure(USB_CAMERA, NETWORKS), 0);
-    Consumer consumer;
+    LyrSupport::ConfigureWorld(USB_CAMERA, NETWORKS);
+    LyrConsumer consumer;
     const std::vector<std::string> ids = consumer.UpdateDevices();
     ASSERT_EQ(ids.size(), 1u);
     DEV_HANDLE device = consumer.OpenDevice(ids[0]);
-    std::atomic<PORT_HANDLE> port{consumer.RemotePort(device)};
+    std::atomic<PORT_HANDLE> port{RemotePortOf(consumer, device)};
 
-    TestSupport::UnexpectedCodes unexpected;
     // A closed port's handle is unknown to the pool or refused by the retired port.
-    const std::initializer_list<GC_ERROR> allowed = {GC_ERR_INVALID_HANDLE};
+    TestSupport::UnexpectedCodes unexpected;
     TestSupport::Race(
-        {4, 30, 200},
+        {4, 300, 2000},
         [&](int thread, int i) {
             RemotePort access(consumer.api, port.load());
             float rate = 0;
@@ -34,20 +33,20 @@ TEST(CloseRace, RegisterAccessesRacingDevCloseNeverReachAClosedCamera)
             switch ((thread + i) % 3)
             {
             case 0:
-                unexpected.Check("read AcquisitionFrameRate", access.Get(Addr::FrameRate, rate), allowed);
+                unexpected.Check("read AcquisitionFrameRate", access.Get(Addr::FrameRate, rate), {GC_ERR_INVALID_HANDLE});
                 break;
             case 1:
-                unexpected.Check("read a selection flag", access.Get(Addr::Channel(1), selected), allowed);
+                unexpected.Check("read a selection flag", access.Get(Addr::Channel(1), selected), {GC_ERR_INVALID_HANDLE});
                 break;
             default:
-                unexpected.Check("write ExposureTime", access.Set(Addr::IntegrationTime, 500.0f), allowed);
+                unexpected.Check("write ExposureTime", access.Set(Addr::IntegrationTime, 500.0f), {GC_ERR_INVALID_HANDLE});
                 break;
             }
         },
         [&] {
             ASSERT_EQ(consumer.api.DevClose(device), GC_ERR_SUCCESS);
             device = consumer.OpenDevice(ids[0]);
-            port = consumer.RemotePort(device);
+            port = RemotePortOf(consumer, device);
         });
     EXPECT_TRUE(unexpected.Seen().empty()) << *unexpected.Seen().begin();
 }

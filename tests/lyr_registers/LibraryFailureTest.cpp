@@ -140,13 +140,17 @@ TEST_F(LibraryFailure, TheMappedCodeIsAnsweredWithoutATextOfItsOwn)
         // Armed failures go to the first call of their operation: the access under test
         // must be the first to reach it.
         if (*failure.operation != '\0')
+        {
             ASSERT_EQ(TzaSimFailNextCalls(failure.operation, failure.status, 1), 0);
+        }
         EXPECT_EQ(failure.run(port), failure.expected);
         const LastError last = GetLastError(device.Api());
         EXPECT_EQ(last.code, GC_ERR_INVALID_PARAMETER);
         EXPECT_EQ(last.text, MARKER_TEXT);
         if (*failure.operation != '\0')
+        {
             ASSERT_EQ(TzaSimFailNextCalls(failure.operation, TZA_StatusOk, 0), 0);
+        }
     }
 }
 

@@ -3,38 +3,17 @@
 // the playback. Stream files are listed from the working directory, so each test runs in
 // a child process inside a directory of its own.
 
-#include "CameraPortSupport.h"
+#include "CameraRegisterTable.h"
 #include "ChildProcess.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 using namespace CameraPortTest;
 
 namespace
 {
-// A fresh directory, removed with its files at the end.
-class WorkingDirectory
-{
-public:
-    WorkingDirectory()
-    {
-        char pattern[] = "/tmp/lyr_registers_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        path = made != nullptr ? made : "";
-    }
-    ~WorkingDirectory()
-    {
-        if (!path.empty() && std::system(("rm -rf '" + path + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << path;
-    }
-    std::string path;
-};
-
 bool FileExists(const std::string& name)
 {
     struct stat info = {};
@@ -50,12 +29,12 @@ std::string DeviceNaming(const std::vector<std::string>& ids, const std::string&
 }
 
 // Records the camera of the world into `name` in the working directory.
-void RecordCamera(Consumer& consumer, const std::string& name)
+void RecordCamera(LyrConsumer& consumer, const std::string& name)
 {
     const std::vector<std::string> ids = consumer.UpdateDevices();
     ASSERT_EQ(ids.size(), 1u);
     const DEV_HANDLE camera = consumer.OpenDevice(ids[0]);
-    RemotePort port(consumer.api, consumer.RemotePort(camera));
+    RemotePort port(consumer.api, RemotePortOf(consumer, camera));
     ASSERT_EQ(port.SetText(Addr::GrabbingFilename, FILENAME_TEXT_SIZE, name), GC_ERR_SUCCESS);
     port.Put32(Addr::StartGrabbing, 1);
     port.Put32(Addr::StopGrabbing, 1);
@@ -64,28 +43,36 @@ void RecordCamera(Consumer& consumer, const std::string& name)
 
 TEST(RecordingPlayback, ARecordingIsListedByTheNextUpdateAndPlaysBack)
 {
-    WorkingDirectory dir;
-    EXPECT_CHILD_PASSES([&] {
-        ASSERT_EQ(::chdir(dir.path.c_str()), 0);
-        ASSERT_EQ(TzaSimConfigure(USB_CAMERA, NETWORKS), 0);
-        Consumer consumer;
+    EXPECT_CHILD_PASSES([] {
+        LyrSupport::ScopedWorkingDirectory dir;
+        LyrSupport::ConfigureWorld(USB_CAMERA, NETWORKS);
+        LyrConsumer consumer;
         RecordCamera(consumer, "take");
         ASSERT_TRUE(FileExists("take.vlkstream")) << "the extension was appended";
 
         const std::vector<std::string> ids = consumer.UpdateDevices();
         const std::string playback = DeviceNaming(ids, "take.vlkstream");
         ASSERT_FALSE(playback.empty()) << "not listed";
-        RemotePort port(consumer.api, consumer.RemotePort(consumer.OpenDevice(playback)));
+        RemotePort port(consumer.api, RemotePortOf(consumer, consumer.OpenDevice(playback)));
 
         // The recorded camera's registers, and a stream file always starts continuous.
         EXPECT_EQ(port.Text(Addr::DeviceVersion, VERSION_TEXT_SIZE), "v2.3.1");
         EXPECT_EQ(port.Value<uint32_t>(Addr::PayloadSize), 33u * 19200 + 68);
         EXPECT_EQ(port.Value<uint32_t>(Addr::AcquisitionMode), 1u);
 
+        // Every register answers its access on a playback device too.
+        ExpectEveryRegisterAnswersItsAccess(port);
+
         // Single frames: pause (parameter 3), and each start releases one frame (5).
+        ASSERT_EQ(TzaSimClearCallLog(), 0);
         port.Put32(Addr::AcquisitionMode, 0);
-        EXPECT_EQ(port.LibParam(3), 0.0f);
         port.Put32(Addr::AcquisitionStart, 1);
+        const std::vector<std::string> log = CallLog();
+        ASSERT_EQ(log.size(), 2u) << "no camera register is touched";
+        EXPECT_NE(log[0].find("TZAsetLibParam"), std::string::npos);
+        EXPECT_NE(log[0].find("id=3 value=0"), std::string::npos) << log[0];
+        EXPECT_NE(log[1].find("id=5 value=1"), std::string::npos) << log[1];
+        EXPECT_EQ(port.LibParam(3), 0.0f);
         EXPECT_EQ(port.LibParam(5), 1.0f) << "a frame released";
 
         // Continuous: the start plays (parameter 3).

@@ -143,10 +143,10 @@ TEST_F(RegisterEdgeCases, TheRegisterMapRulesHoldOnTheCameraRegisters)
               "The partial write request not possible on unreadable  numeric register (read-modify-write needed).");
 
     // A write over a writable and a read-only register writes nothing.
-    Port().Put32(Addr::ModulationFrequency, 20000000);
-    const uint32_t two[2] = {30000000, 0};
-    EXPECT_EQ(Port().Write(Addr::ModulationFrequency, two, sizeof two), GC_ERR_ACCESS_DENIED);
-    EXPECT_EQ(Port().Value<uint32_t>(Addr::ModulationFrequency), 20000000u);
+    ASSERT_EQ(Port().Set(Addr::GlobalOffset, 5.0f), GC_ERR_SUCCESS);
+    const float offset_and_payload[2] = {7.0f, 0.0f};
+    EXPECT_EQ(Port().Write(Addr::GlobalOffset, offset_and_payload, sizeof offset_and_payload), GC_ERR_ACCESS_DENIED);
+    EXPECT_EQ(Port().Value<float>(Addr::GlobalOffset), 5.0f);
 
     // Commands act on any value written, 0 included.
     Port().Put32(Addr::AcquisitionMode, 0);

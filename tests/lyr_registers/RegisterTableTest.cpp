@@ -2,7 +2,7 @@
 // and network cameras: where each lies, how large it is, who may read and write it, and
 // what a write leaves behind for the next read.
 
-#include "CameraPortSupport.h"
+#include "CameraRegisterTable.h"
 
 #include <cmath>
 #include <functional>
@@ -12,73 +12,6 @@ using namespace CameraPortTest;
 
 namespace
 {
-enum Access
-{
-    RO,
-    WO,
-    RW
-};
-
-struct RegisterRow_
-{
-    const char* name;
-    uint64_t address;
-    size_t size;
-    Access access;
-};
-
-const RegisterRow_ REGISTERS[] = {
-    {"AcquisitionFrameRate", Addr::FrameRate, 4, RW},
-    {"ExposureTime", Addr::IntegrationTime, 4, RW},
-    {"ModulationFrequency", Addr::ModulationFrequency, 4, RW},
-    {"GlobalOffset", Addr::GlobalOffset, 4, RW},
-    {"PayloadSize", Addr::PayloadSize, 4, RO},
-    {"AcquisitionMode", Addr::AcquisitionMode, 4, RW},
-    {"AcquisitionStart", Addr::AcquisitionStart, 4, WO},
-    {"AcquisitionStop", Addr::AcquisitionStop, 4, WO},
-    {"ChunkModeActive", Addr::ChunkModeActive, 4, RO},
-    {"GenDCStreamingMode", Addr::GenDCStreamingMode, 4, RW},
-    {"FrameMode", Addr::FrameMode, 4, RW},
-    {"DistanceSelected", Addr::Channel(1), 4, RW},
-    {"AmplitudeSelected", Addr::Channel(2), 4, RW},
-    {"XSelected", Addr::Channel(3), 4, RW},
-    {"YSelected", Addr::Channel(4), 4, RW},
-    {"ZSelected", Addr::Channel(5), 4, RW},
-    {"ConfidenceSelected", Addr::Channel(6), 4, RW},
-    {"HeightMapSelected", Addr::Channel(7), 4, RW},
-    {"StdevSelected", Addr::Channel(8), 4, RW},
-    {"Color0Selected", Addr::Channel(9), 4, RW},
-    {"Overlay0Selected", Addr::Channel(10), 4, RW},
-    {"Color1Selected", Addr::Channel(11), 4, RW},
-    {"Overlay1Selected", Addr::Channel(12), 4, RW},
-    {"Amplitude8bitSelected", Addr::Channel(13), 4, RW},
-    {"RegisterSelector", Addr::RegisterSelector, 4, RW},
-    {"RegisterValue", Addr::RegisterValue, 4, RW},
-    {"LibParamSelector", Addr::LibParamSelector, 4, RW},
-    {"LibParamValue", Addr::LibParamValue, 4, RW},
-    {"DeviceVersion", Addr::DeviceVersion, VERSION_TEXT_SIZE, RO},
-    {"DeviceFirmwareVersion", Addr::FirmwareVersion, VERSION_TEXT_SIZE, RO},
-    {"DeviceTLVersionMajor", Addr::TLVersionMajor, 4, RO},
-    {"DeviceTLVersionMinor", Addr::TLVersionMinor, 4, RO},
-    {"DeviceTLVersionSubMinor", Addr::TLVersionSubMinor, 4, RO},
-    {"DeviceConnectionStatus", Addr::ConnectionStatus, 4, RO},
-    {"DeviceReset", Addr::DeviceReset, 4, WO},
-    {"DeviceTemperatureSelector", Addr::TemperatureSelector, 4, RW},
-    {"DeviceTemperature", Addr::Temperature, 4, RW},
-    {"WriteCurrentConfigToNvm", Addr::WriteConfigToNvm, 4, WO},
-    {"RestoreDefaultConfig", Addr::RestoreDefaultConfig, 4, WO},
-    {"GrabbingFilename", Addr::GrabbingFilename, FILENAME_TEXT_SIZE, RW},
-    {"StartGrabbing", Addr::StartGrabbing, 4, WO},
-    {"StopGrabbing", Addr::StopGrabbing, 4, WO},
-};
-static_assert(sizeof(REGISTERS) / sizeof(REGISTERS[0]) == 42, "every camera register");
-
-// Registers declared writable and readable whose handlers refuse one direction.
-bool RefusesRead(const RegisterRow_& row)
-{
-    return row.address == Addr::GenDCStreamingMode;
-}
-
 struct Camera_
 {
     const char* name;
@@ -91,6 +24,11 @@ const Camera_ CAMERAS[] = {
     {"Network", NET_CAMERA, 33u * 76800 + 1920u * 1080 * 3 + 68},
 };
 
+void PrintTo(const Camera_& camera, std::ostream* out)
+{
+    *out << camera.name;
+}
+
 class RegisterTable : public ::testing::TestWithParam<Camera_>
 {
 protected:
@@ -100,47 +38,9 @@ protected:
     OneDevice device;
 };
 
-// A register that is refused answers the map's code and text, and a refused read copies
-// nothing into the consumer's buffer.
 TEST_P(RegisterTable, EveryRegisterLiesWhereItIsAndAnswersItsAccess)
 {
-    for (const RegisterRow_& row : REGISTERS)
-    {
-        SCOPED_TRACE(row.name);
-        std::vector<uint8_t> bytes(row.size, 0xA5);
-        const GC_ERROR read = Port().Read(row.address, bytes.data(), row.size);
-        if (row.access == WO)
-        {
-            EXPECT_EQ(read, GC_ERR_ACCESS_DENIED);
-            EXPECT_EQ(GetLastError(Api()).text, "The read request contains unreadable register(s).");
-            EXPECT_EQ(bytes, std::vector<uint8_t>(row.size, 0xA5));
-        }
-        else if (RefusesRead(row))
-        {
-            EXPECT_EQ(read, GC_ERR_NOT_IMPLEMENTED);
-        }
-        else
-        {
-            EXPECT_EQ(read, GC_ERR_SUCCESS) << GetLastError(Api()).text;
-        }
-
-        // Where a gap follows, one byte more reaches into it: the register is no larger.
-        const RegisterRow_* next = &row + 1;
-        const bool gap_follows = next != std::end(REGISTERS) && next->address > row.address + row.size;
-        if (gap_follows && row.access != WO && !RefusesRead(row))
-        {
-            std::vector<uint8_t> longer(row.size + 1);
-            EXPECT_EQ(Port().Read(row.address, longer.data(), longer.size()), GC_ERR_INVALID_ADDRESS);
-            EXPECT_EQ(GetLastError(Api()).text, "The read request contains invalid addresses.");
-        }
-
-        if (row.access == RO)
-        {
-            const std::vector<uint8_t> zeros(row.size, 0);
-            EXPECT_EQ(Port().Write(row.address, zeros.data(), row.size), GC_ERR_ACCESS_DENIED);
-            EXPECT_EQ(GetLastError(Api()).text, "The write request contains unwritable register(s).");
-        }
-    }
+    ExpectEveryRegisterAnswersItsAccess(Port());
 }
 
 TEST_P(RegisterTable, ReadOnlyRegistersAnswerTheCamera)
@@ -260,4 +160,161 @@ TEST_P(RegisterTable, WrittenValuesReadBack)
 INSTANTIATE_TEST_SUITE_P(SimulatedCameras, RegisterTable, ::testing::ValuesIn(CAMERAS),
                          [](const ::testing::TestParamInfo<Camera_>& info) { return info.param.name; });
 
+} // namespace
+
+namespace
+{
+// Which library calls each register access makes, in order, with the arguments of the
+// last one where they matter.
+struct Reach_
+{
+    const char* access;
+    std::function<void(RemotePort&)> run;
+    std::vector<std::string> calls;
+    const char* last_call_holds = "";
+};
+
+std::function<void(RemotePort&)> Read(uint64_t address, size_t size = 4)
+{
+    return [=](RemotePort& port) {
+        std::vector<uint8_t> bytes(size);
+        port.Read(address, bytes.data(), size);
+    };
+}
+
+template <class T>
+std::function<void(RemotePort&)> Write(uint64_t address, T value)
+{
+    return [=](RemotePort& port) { port.Set(address, value); };
+}
+
+const std::vector<std::string> NONE;
+
+const Reach_ REACHES[] = {
+    {"read AcquisitionFrameRate", Read(Addr::FrameRate), {"TZAgetFrameRate"}},
+    {"write AcquisitionFrameRate", Write(Addr::FrameRate, 12.5f), {"TZAsetFrameRate"}, "value=12.5"},
+    {"read ExposureTime", Read(Addr::IntegrationTime), {"TZAgetIntegrationTime"}},
+    {"write ExposureTime", Write(Addr::IntegrationTime, 345.9f), {"TZAsetIntegrationTime"}, "value=345"},
+    {"read ModulationFrequency", Read(Addr::ModulationFrequency), {"TZAgetModulationFrequency"}},
+    {"write ModulationFrequency", Write<uint32_t>(Addr::ModulationFrequency, 20000000), {"TZAsetModulationFrequency"},
+     "value=20000000"},
+    {"read GlobalOffset", Read(Addr::GlobalOffset), {"TZAgetGlobalOffset"}},
+    {"write GlobalOffset", Write(Addr::GlobalOffset, -2.0f), {"TZAsetGlobalOffset"}, "value=-2"},
+    {"read PayloadSize", Read(Addr::PayloadSize), NONE},
+    {"read AcquisitionMode", Read(Addr::AcquisitionMode), NONE},
+    {"write AcquisitionMode", Write<uint32_t>(Addr::AcquisitionMode, 1), {"TZAreadRegister", "TZAwriteRegister"},
+     "address=1 value=1"},
+    {"write AcquisitionStart, continuous", Write<uint32_t>(Addr::AcquisitionStart, 1), NONE},
+    {"write AcquisitionStop", Write<uint32_t>(Addr::AcquisitionStop, 1), NONE},
+    {"read ChunkModeActive", Read(Addr::ChunkModeActive), NONE},
+    {"read GenDCStreamingMode", Read(Addr::GenDCStreamingMode), NONE},
+    {"write GenDCStreamingMode", Write<uint32_t>(Addr::GenDCStreamingMode, 1), NONE},
+    {"read FrameMode", Read(Addr::FrameMode), {"TZAgetFrameMode"}},
+    {"write FrameMode", Write<uint32_t>(Addr::FrameMode, 2), {"TZAsetFrameMode"}, "value=2"},
+    {"read a selection flag", Read(Addr::Channel(9)), {"TZAgetChannelSelection"}, "capacity=8"},
+    {"write a selection flag", Write<uint32_t>(Addr::Channel(9), 1), {"TZAgetChannelSelection", "TZAsetChannelSelection"},
+     "count=3 codes=1,2,9"},
+    {"write a selection flag already set", Write<uint32_t>(Addr::Channel(1), 1),
+     {"TZAgetChannelSelection", "TZAsetChannelSelection"}, "count=3 codes=1,2,9"},
+    {"clear a selection flag", Write<uint32_t>(Addr::Channel(1), 0), {"TZAgetChannelSelection", "TZAsetChannelSelection"},
+     "count=3 codes=0,2,9"},
+    {"read RegisterSelector", Read(Addr::RegisterSelector), NONE},
+    {"write RegisterSelector", Write<uint32_t>(Addr::RegisterSelector, 0x300), NONE},
+    {"read RegisterValue", Read(Addr::RegisterValue), {"TZAreadRegister"}, "address=768 count=null"},
+    {"write RegisterValue", Write<uint32_t>(Addr::RegisterValue, 9), {"TZAwriteRegister"}, "address=768 value=9 count=null"},
+    {"read LibParamSelector", Read(Addr::LibParamSelector), NONE},
+    {"write LibParamSelector", Write<int32_t>(Addr::LibParamSelector, 10), NONE},
+    {"read LibParamValue", Read(Addr::LibParamValue), {"TZAgetLibParam"}, "id=10"},
+    {"write LibParamValue", Write(Addr::LibParamValue, 1.0f), {"TZAsetLibParam"}, "id=10 value=1"},
+    {"read DeviceVersion", Read(Addr::DeviceVersion, VERSION_TEXT_SIZE), {"TZAreadRegister", "TZAreadRegister"},
+     "address=1395"},
+    {"read DeviceFirmwareVersion", Read(Addr::FirmwareVersion, VERSION_TEXT_SIZE), NONE},
+    {"read DeviceTLVersionMajor", Read(Addr::TLVersionMajor), {"TZAgetVersion"}},
+    {"read DeviceTLVersionMinor", Read(Addr::TLVersionMinor), {"TZAgetVersion"}},
+    {"read DeviceTLVersionSubMinor", Read(Addr::TLVersionSubMinor), {"TZAgetVersion"}},
+    {"read DeviceConnectionStatus", Read(Addr::ConnectionStatus), {"TZAisConnected"}},
+    {"write DeviceReset", Write<uint32_t>(Addr::DeviceReset, 1), {"TZAsendReset"}},
+    {"read DeviceTemperatureSelector", Read(Addr::TemperatureSelector), NONE},
+    {"write DeviceTemperatureSelector", Write<uint32_t>(Addr::TemperatureSelector, 1), NONE},
+    {"read DeviceTemperature", Read(Addr::Temperature), {"TZAreadRegister"}, "address=269"},
+    {"write DeviceTemperature", Write(Addr::Temperature, 1.0f), NONE},
+    {"write WriteCurrentConfigToNvm", Write<uint32_t>(Addr::WriteConfigToNvm, 1), {"TZAwriteCurrentConfigToNvm"}},
+    {"write RestoreDefaultConfig", Write<uint32_t>(Addr::RestoreDefaultConfig, 1), {"TZArestoreDefaultConfig"}},
+    {"read GrabbingFilename", Read(Addr::GrabbingFilename, FILENAME_TEXT_SIZE), NONE},
+    {"write GrabbingFilename",
+     [](RemotePort& port) { port.SetText(Addr::GrabbingFilename, FILENAME_TEXT_SIZE, "/nonexistent/take"); }, NONE},
+    {"write StartGrabbing", Write<uint32_t>(Addr::StartGrabbing, 1), {"TZAinitGrabbingConfig", "TZAstartGrabbing"},
+     "file=/nonexistent/take.vlkstream"},
+    {"write StopGrabbing", Write<uint32_t>(Addr::StopGrabbing, 1), {"TZAstartGrabbing"}},
+    {"write AcquisitionMode single frame", Write<uint32_t>(Addr::AcquisitionMode, 0),
+     {"TZAreadRegister", "TZAwriteRegister"}, "address=1 value=0"},
+    {"write AcquisitionStart, single frame", Write<uint32_t>(Addr::AcquisitionStart, 1),
+     {"TZAreadRegister", "TZAwriteRegister"}, "address=1 value=16"},
+    {"write AcquisitionStart, trigger pending", Write<uint32_t>(Addr::AcquisitionStart, 1), {"TZAreadRegister"}},
+};
+
+TEST(RegisterReach, EachAccessMakesItsLibraryCallsAndNoOthers)
+{
+    OneDevice device(USB_CAMERA);
+    for (const Reach_& reach : REACHES)
+    {
+        SCOPED_TRACE(reach.access);
+        ASSERT_EQ(TzaSimClearCallLog(), 0);
+        reach.run(device.Port());
+        const std::vector<std::string> log = CallLog();
+        EXPECT_EQ(CalledOperations(), reach.calls);
+        if (*reach.last_call_holds != '\0' && !log.empty())
+        {
+            EXPECT_NE(log.back().find(reach.last_call_holds), std::string::npos) << log.back();
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+// The payload estimate of every device type of the catalogue: 33 bytes per ToF pixel, the
+// colour bytes, 68 bytes of trailers; a type the producer does not know gets 68.
+TEST(PayloadSize, EveryDeviceTypeGetsItsLargestFrame)
+{
+    const struct
+    {
+        const char* model;
+        uint32_t expected;
+    } types[] = {
+        {"TZA-S8", 33u * 64 + 68},
+        {"TZA-Q160", 33u * 19200 + 68},
+        {"TZA-Q320", 33u * 76800 + 68},
+        {"TZA-Q320C", 33u * 76800 + 2073600u * 3 + 68},
+        {"TZA-W352", 33u * 101024 + 68},
+        {"TZA-V640", 33u * 307200 + 68},
+        {"TZA-V640C", 33u * 307200 + 2073600u * 3 + 68},
+        {"TZA-C26", 26158080u * 2 + 68},
+        {"TZA-PROTO", 68},
+    };
+    LyrSupport::ConfigureWorld("bus=usb,type=0x0101,delay=0;bus=usb,type=0x0201,delay=0;bus=usb,type=0x0301,delay=0;"
+                               "bus=usb,type=0x0302,delay=0;bus=usb,type=0x0401,delay=0;bus=usb,type=0x0501,delay=0;"
+                               "bus=usb,type=0x0502,delay=0;bus=usb,type=0x0601,delay=0;bus=usb,type=0x7F01,delay=0",
+                               NETWORKS);
+    LyrConsumer consumer;
+    const std::vector<std::string> ids = consumer.UpdateDevices();
+    ASSERT_EQ(ids.size(), sizeof(types) / sizeof(types[0]));
+    size_t checked = 0;
+    for (const std::string& id : ids)
+    {
+        const DEV_HANDLE device = consumer.OpenDevice(id);
+        RemotePort port(consumer.api, RemotePortOf(consumer, device));
+        for (const auto& type : types)
+        {
+            // A camera's ID begins with its model.
+            if (id.rfind(std::string(type.model) + "-", 0) == 0)
+            {
+                EXPECT_EQ(port.Value<uint32_t>(Addr::PayloadSize), type.expected) << id;
+                ++checked;
+            }
+        }
+        EXPECT_EQ(consumer.api.DevClose(device), GC_ERR_SUCCESS);
+    }
+    EXPECT_EQ(checked, ids.size());
+}
 } // namespace
