@@ -81,6 +81,83 @@ TEST_P(XmlConventions, EveryReferenceNamesANode)
     EXPECT_GT(references, 0u);
 }
 
+// Pointers lead to nodes of a kind that can serve them: a float feature to a float
+// register, a string to a string register, conditions and indexes to integers, registers to
+// a port. A consumer refuses a document that mixes them up.
+TEST_P(XmlConventions, ReferencesLeadToNodesThatCanServeThem)
+{
+    const std::set<std::string> integers = {"IntReg", "Integer", "IntSwissKnife", "Enumeration", "Boolean"};
+    const std::set<std::string> features = {"Category", "Integer", "Float", "String", "Enumeration", "Command",
+                                            "Boolean"};
+    struct Rule_
+    {
+        const char* kind;  // the referring node's kind, or "" for any
+        const char* element;
+        std::set<std::string> targets;
+    };
+    const Rule_ rules[] = {
+        {"Float", "pValue", {"FloatReg", "Float"}},
+        {"String", "pValue", {"StringReg", "String"}},
+        {"Integer", "pValue", {"IntReg", "Integer", "IntSwissKnife"}},
+        {"Boolean", "pValue", {"IntReg", "Integer"}},
+        {"Enumeration", "pValue", {"IntReg", "Integer"}},
+        {"Command", "pValue", {"IntReg", "Integer"}},
+        {"Integer", "pValueIndexed", {"IntReg", "Integer", "IntSwissKnife"}},
+        {"Integer", "pValueDefault", {"IntReg", "Integer", "IntSwissKnife"}},
+        {"", "pIndex", integers},
+        {"", "pIsAvailable", integers},
+        {"", "pIsImplemented", integers},
+        {"", "pIsLocked", integers},
+        {"", "pMax", integers},
+        {"", "pVariable", integers},
+        {"", "pFeature", features},
+        {"", "pSelected", features},
+        {"", "pInvalidator", {"IntReg", "FloatReg", "StringReg"}},
+        {"", "pPort", {"Port"}},
+    };
+    for (const auto& entry : Document().Nodes())
+    {
+        const XmlElement& node = *entry.second;
+        for (const Rule_& rule : rules)
+        {
+            if (*rule.kind != '\0' && node.name != rule.kind)
+                continue;
+            for (const XmlElement* pointer : node.Children(rule.element))
+            {
+                if (!Document().HasNode(pointer->text))
+                    continue;  // reported by EveryReferenceNamesANode
+                const std::string& target = Document().Node(pointer->text).name;
+                EXPECT_EQ(rule.targets.count(target), 1u)
+                    << entry.first << " " << rule.element << " -> " << pointer->text << " (" << target << ")";
+            }
+        }
+    }
+}
+
+// Every visible feature hangs in the tree under Root, except the selector pair of the
+// camera's channels, which a consumer finds by name.
+TEST_P(XmlConventions, VisibleFeaturesHangUnderRoot)
+{
+    std::set<std::string> reached;
+    std::function<void(const std::string&)> walk = [&](const std::string& name) {
+        if (!reached.insert(name).second || !Document().HasNode(name))
+            return;
+        for (const XmlElement* feature : Document().Node(name).Children("pFeature"))
+            walk(feature->text);
+    };
+    walk("Root");
+    const std::set<std::string> outside = {"ChannelSelector", "ChannelSelected"};
+    for (const auto& entry : Document().Nodes())
+    {
+        const XmlElement& node = *entry.second;
+        const XmlElement* visibility = node.Child("Visibility");
+        if (!feature_kinds.count(node.name) || (visibility != nullptr && visibility->text == "Invisible"))
+            continue;
+        const bool expected = !(GetParam().doc == Doc::Remote && outside.count(entry.first));
+        EXPECT_EQ(reached.count(entry.first) == 1, expected) << entry.first;
+    }
+}
+
 TEST_P(XmlConventions, TreeStartsAtRootCategory)
 {
     const XmlElement& root = Document().Node("Root");
