@@ -14,7 +14,6 @@ namespace GenTLCore
 struct MemoryRegion_
 {
     MemoryRegion_() = default;
-    MemoryRegion_(const uint8_t* address_, uint64_t size_) : address(address_), size(size_) {}
     MemoryRegion_(const void* address_, uint64_t size_) : address(static_cast<const uint8_t*>(address_)), size(size_)
     {
     }
