@@ -1,4 +1,4 @@
-// Whether one piece of memory lies inside another, decided in offsets so that no end
+// Whether one memory region lies inside another, decided in offsets so that no end
 // address is ever computed (a huge size cannot wrap into a small end).
 
 #include "GenDCProtocolSupport.h"

@@ -10,7 +10,7 @@
 namespace GenTLCore
 {
 
-// A piece of read-only memory: a buffer segment, a flow, or the data of one part.
+// Read-only memory: a buffer segment, a flow, or the data of one part.
 struct MemoryRegion_
 {
     MemoryRegion_() = default;
