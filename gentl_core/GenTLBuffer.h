@@ -11,6 +11,7 @@
 // has no port. Its lock is the handle's recursive instance lock; the stream takes it inside
 // its own lock, the new-buffer event inside the event's mutex.
 
+#include "GenDCProtocolSupport.h"
 #include "GenTLBufferRecords.h"
 #include "GenTLModule.h"
 #include "GenTLOutputBuffer.h"
@@ -177,6 +178,9 @@ protected:
     // that the region lies in the buffer); offsets count from the region's start.
     GC_ERROR ParseChunkDataGenDC(const void* region, size_t length,
                                  std::vector<GenTL::S_SINGLE_CHUNK_DATA>& out) const;
+    // The GenDC container in the buffer's memory: one flow per segment of a composite
+    // buffer, the first segment of a contiguous one.
+    GenDCParser GetGenDCParser() const;
 
     // Commands from BUFFER_INFO_CUSTOM_ID and BUFFER_PART_INFO_CUSTOM_ID up.
     virtual GC_ERROR GetBufferInfoCustom(GenTL::BUFFER_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer,

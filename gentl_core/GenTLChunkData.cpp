@@ -139,4 +139,17 @@ GC_ERROR GenTLBuffer::ParseChunkDataGenDC(const void* region, size_t length,
     return RetOK();
 }
 
+GenDCParser GenTLBuffer::GetGenDCParser() const
+{
+    ScopeLock<SimpleLock> guard(GetInstLock());
+    const SegmentInfos& segments = fixed.segments;
+    if (!fixed.composite)
+        return GenDCParser(MemoryRegion_(segments.front().base, segments.front().size));
+    std::vector<MemoryRegion_> flows;
+    flows.reserve(segments.size());
+    for (const SegmentInfo_& segment : segments)
+        flows.emplace_back(segment.base, segment.size);
+    return GenDCParser(flows);
+}
+
 } // namespace GenTLCore

@@ -2,6 +2,7 @@
 
 #include "CoreAssert.h"
 #include "ErrorHandling.h"
+#include "GenDCProtocolSupport.h"
 #include "GenTLBranding.h"
 #include "GenTLPort.h"
 #include "GenTLStreamLog.h"
@@ -392,8 +393,10 @@ std::vector<uint64_t> GenTLDataStream::GetFlowSizes() const
 
 std::vector<uint8_t> GenTLDataStream::GetFlowTable() const
 {
-    // No flow mapping table is built here: a producer with flows supplies its own.
-    return {};
+    const std::vector<uint64_t> sizes = GetFlowSizes();
+    if (sizes.empty())
+        return {};
+    return FlowMappingTable(sizes).GetGenDCTableBytes();
 }
 
 std::vector<uint8_t> GenTLDataStream::GetPrefetchDescriptor() const

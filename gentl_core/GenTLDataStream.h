@@ -206,6 +206,7 @@ protected:
     virtual size_t PayloadSize() const;
     // Asked only when the branding's CompositeBufferAware holds.
     virtual std::vector<uint64_t> GetFlowSizes() const;
+    // Default: the GenDC flow mapping table of GetFlowSizes(), empty without flows.
     virtual std::vector<uint8_t> GetFlowTable() const;
     virtual GC_ERROR GetStreamInfoCustom(GenTL::STREAM_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
                                          size_t* piSize) const;
