@@ -117,6 +117,7 @@ TEST_F(RegisterEdgeCases, TheRegisterMapRulesHoldOnTheCameraRegisters)
     // Before the first camera register and in the gap after ChunkModeActive.
     EXPECT_EQ(Port().Get(Addr::FrameRate - 4, value), GC_ERR_INVALID_ADDRESS);
     EXPECT_EQ(GetLastError(Api()).text, "The read request exceeds bounds of the register map.");
+    EXPECT_EQ(Port().Set<uint32_t>(Addr::FrameRate - 4, 1), GC_ERR_INVALID_ADDRESS);
     EXPECT_EQ(Port().Get(Addr::ChunkModeActive + 4, value), GC_ERR_INVALID_ADDRESS);
     EXPECT_EQ(GetLastError(Api()).text, "The read request contains invalid addresses.");
     EXPECT_EQ(Port().Set<uint32_t>(Addr::ChunkModeActive + 4, 1), GC_ERR_INVALID_ADDRESS);

@@ -204,6 +204,8 @@ const Reach_ REACHES[] = {
     {"read AcquisitionMode", Read(Addr::AcquisitionMode), NONE},
     {"write AcquisitionMode", Write<uint32_t>(Addr::AcquisitionMode, 1), {"TZAreadRegister", "TZAwriteRegister"},
      "address=1 value=1"},
+    {"read AcquisitionStart, refused by the map", Read(Addr::AcquisitionStart), NONE},
+    {"write PayloadSize, refused by the map", Write<uint32_t>(Addr::PayloadSize, 1), NONE},
     {"write AcquisitionStart, continuous", Write<uint32_t>(Addr::AcquisitionStart, 1), NONE},
     {"write AcquisitionStop", Write<uint32_t>(Addr::AcquisitionStop, 1), NONE},
     {"read ChunkModeActive", Read(Addr::ChunkModeActive), NONE},
