@@ -271,7 +271,8 @@ TEST(TraceDumpTest, TextsAreCutAt128CharactersAndMarkedByTheDeclaredSize)
     for (const Case& c : cases)
     {
         std::vector<uint8_t> bytes(c.size, 0);
-        std::memcpy(bytes.data(), c.text.data(), std::min(c.text.size() + 1, c.size));
+        if (c.size != 0)
+            std::memcpy(bytes.data(), c.text.data(), std::min(c.text.size() + 1, c.size));
         const auto data = Exactly(bytes);
         EXPECT_EQ(DumpString(reinterpret_cast<const char*>(data.get()), &c.size), c.expected) << c.what;
     }
