@@ -56,7 +56,10 @@ GC_ERROR GenTLSrvLogged::GCGetInfo(TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, 
     if (!TraceOn())
         return wrapped->GCGetInfo(iInfoCmd, piType, pBuffer, piSize);
     DeclaredSize declared(piSize);
-    TraceLine::Call("GCGetInfo").Item("iInfoCmd", EnumValue(iInfoCmd, TLInfoCmdToStr)).InfoArguments(piType, pBuffer, piSize).Write();
+    TraceLine::Call("GCGetInfo")
+        .Item("iInfoCmd", EnumValue(iInfoCmd, TLInfoCmdToStr))
+        .InfoArguments(piType, pBuffer, piSize)
+        .Write();
     const GC_ERROR rc = wrapped->GCGetInfo(iInfoCmd, piType, pBuffer, piSize);
     TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
     return rc;

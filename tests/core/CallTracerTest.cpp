@@ -263,10 +263,12 @@ TEST_F(CallTracerTest, LinesOfTheDocumentedExamples)
     EXPECT_CALL(service, DSQueueBuffer(H1, H2)).WillOnce(Return(0));
     uint32_t value = 0;
     size_t size = sizeof value;
-    EXPECT_CALL(service, GCReadPort(H1, 0x1000, &value, &size)).WillOnce(DoAll(Invoke([](auto, auto, void* buffer, size_t*) {
+    const auto answer_42 = [](PORT_HANDLE, uint64_t, void* buffer, size_t*) {
         const uint32_t answer = 42;
         std::memcpy(buffer, &answer, sizeof answer);
-    }), Return(0)));
+        return GC_ERR_SUCCESS;
+    };
+    EXPECT_CALL(service, GCReadPort(H1, 0x1000, &value, &size)).WillOnce(Invoke(answer_42));
     GC_ERROR code = -1;
     char text[256];
     size_t text_size = sizeof text;
@@ -415,22 +417,23 @@ TEST_F(CallTracerTest, BuffersAreReadNoFurtherThanTheSizeDeclaredBeforeTheCall)
 TEST_F(CallTracerTest, ChangedFlagsStackedPortsAndRevokedPointers)
 {
     bool8_t changed = 0;
-    EXPECT_CALL(service, TLUpdateInterfaceList(H1, &changed, 1000)).WillOnce(DoAll(Invoke([](auto, bool8_t* c, auto) {
-        *c = 2;
-    }), Return(0)));
+    // Any non-zero byte is a change, as a C consumer's flag may hold it.
+    const auto changed_to_2 = [](TL_HANDLE, bool8_t* flag, uint64_t) {
+        const uint8_t byte = 2;
+        std::memcpy(flag, &byte, 1);
+        return GC_ERR_SUCCESS;
+    };
+    EXPECT_CALL(service, TLUpdateInterfaceList(H1, &changed, 1000)).WillOnce(Invoke(changed_to_2));
     EXPECT_CALL(service, IFUpdateDeviceList(H2, nullptr, 0)).WillOnce(Return(0));
     PORT_REGISTER_STACK_ENTRY entries[2] = {};
     entries[0].Address = 0x1000;
     size_t count = 2;
-    EXPECT_CALL(service, GCWritePortStacked(H1, entries, &count)).WillOnce(DoAll(Invoke([](auto, auto, size_t* c) {
-        *c = 1;
-    }), Return(-1010)));
+    EXPECT_CALL(service, GCWritePortStacked(H1, entries, &count))
+        .WillOnce(DoAll(SetArgPointee<2>(size_t{1}), Return(-1010)));
     void* base = H1;
     void* user = H2;
-    EXPECT_CALL(service, DSRevokeBuffer(H1, H2, &base, &user)).WillOnce(DoAll(Invoke([](auto, auto, void** b, void** u) {
-        *b = reinterpret_cast<void*>(0xb0);
-        *u = nullptr;
-    }), Return(0)));
+    EXPECT_CALL(service, DSRevokeBuffer(H1, H2, &base, &user))
+        .WillOnce(DoAll(SetArgPointee<2>(reinterpret_cast<void*>(0xb0)), SetArgPointee<3>(nullptr), Return(0)));
 
     tracer.TLUpdateInterfaceList(H1, &changed, 1000);
     tracer.IFUpdateDeviceList(H2, nullptr, 0);
@@ -455,16 +458,20 @@ TEST_F(CallTracerTest, ALevelChangedDuringTheCallNeverLeavesHalfATrace)
 {
     size_t size = 4;
     uint32_t value = 0;
-    EXPECT_CALL(service, GCReadPort(H1, 0, &value, &size)).WillOnce(DoAll(Invoke([](auto, auto, auto, auto) {
-        SetLogLevel(0);
-    }), Return(0)));
+    const auto level_becomes = [](uint64_t level) {
+        return [level](PORT_HANDLE, uint64_t, void*, size_t*) {
+            SetLogLevel(level);
+            return GC_ERR_SUCCESS;
+        };
+    };
+    EXPECT_CALL(service, GCReadPort(H1, 0, &value, &size)).WillOnce(Invoke(level_becomes(0)));
     tracer.GCReadPort(H1, 0, &value, &size);
-    EXPECT_EQ(Trace().size(), 2u);
+    EXPECT_EQ(Trace(), (Lines{"Called GCReadPort (hPort=0x561, iAddress=0x0, pBuffer=" + P(&value) + ", piSize=" +
+                                  P(&size) + " [4])",
+                              "...returned 0 [GC_ERR_SUCCESS], *pBuffer={ 00 00 00 00 } [0U, 0S], *piSize=4"}));
 
     SetLogLevel(3);
-    EXPECT_CALL(service, GCReadPort(H1, 0, &value, &size)).WillOnce(DoAll(Invoke([](auto, auto, auto, auto) {
-        SetLogLevel(TLLOG_INFO);
-    }), Return(0)));
+    EXPECT_CALL(service, GCReadPort(H1, 0, &value, &size)).WillOnce(Invoke(level_becomes(TLLOG_INFO)));
     tracer.GCReadPort(H1, 0, &value, &size);
     EXPECT_EQ(Trace(), Lines{});
 }

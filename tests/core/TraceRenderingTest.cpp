@@ -327,7 +327,8 @@ TEST(TraceDumpTest, RawBytesWithTheirNumericViewForTwoFourAndEightBytes)
         const auto data = Exactly(c.bytes);
         const size_t size = c.bytes.size();
         EXPECT_EQ(DumpGenericBufferWithDeref(data.get(), &size), c.expected);
-        EXPECT_EQ(DumpGenericBuffer(data.get(), &size), std::string(c.expected).substr(0, std::string(c.expected).find(" [")));
+        const std::string bytes_only = std::string(c.expected).substr(0, std::string(c.expected).find(" ["));
+        EXPECT_EQ(DumpGenericBuffer(data.get(), &size), bytes_only);
     }
     const size_t four = 4;
     EXPECT_EQ(DumpGenericBufferWithDeref(nullptr, &four), "{ null }");
