@@ -414,6 +414,104 @@ TEST_F(CallTracerTest, BuffersAreReadNoFurtherThanTheSizeDeclaredBeforeTheCall)
     EXPECT_EQ(lines[13], "...returned -1016 [GC_ERR_BUFFER_TOO_SMALL], *pChunkData={ }, *piNumChunks=2");
 }
 
+// Every call that hands back a buffer with its size: a 1-byte buffer for which the service
+// reports 100 bytes is read for its one byte only.
+TEST_F(CallTracerTest, EveryBufferOutputIsReadWithinItsDeclaredSize)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(MockGenTLSrv&)> expect; // the service reports 100 bytes
+        std::function<void(GenTLSrv&, AnyPointer buffer, size_t* size, INFO_DATATYPE* type)> call;
+        const char* shown;
+    };
+#define SIZE_OUTPUT(name_, size_index_, shown_, ...)                                                        \
+    Case                                                                                                   \
+    {                                                                                                      \
+        #name_,                                                                                            \
+            [](MockGenTLSrv& m) {                                                                          \
+                EXPECT_CALL(m, name_).WillOnce(DoAll(SetArgPointee<size_index_>(size_t{100}), Return(0))); \
+            },                                                                                             \
+            [](GenTLSrv& s, AnyPointer b, size_t* z, INFO_DATATYPE* t) {                                   \
+                (void)t;                                                                                   \
+                s.name_(__VA_ARGS__);                                                                      \
+            },                                                                                             \
+            shown_                                                                                         \
+    }
+    const char* const info = "*pBuffer=q, *piSize=100";
+    const std::vector<Case> cases = {
+        SIZE_OUTPUT(GCGetInfo, 3, info, 0, t, b, z),
+        SIZE_OUTPUT(GCGetLastError, 2, "*sErrText=q", nullptr, b, z),
+        SIZE_OUTPUT(GCReadPort, 3, "*pBuffer={ 71 }, *piSize=100", H1, 0, b, z),
+        SIZE_OUTPUT(GCGetPortURL, 2, "*sURL=q", H1, b, z),
+        SIZE_OUTPUT(GCGetPortInfo, 4, info, H1, 0, t, b, z),
+        SIZE_OUTPUT(EventGetData, 2, "*pBuffer={ 71 }, *piSize=100", H1, b, z, 0),
+        SIZE_OUTPUT(EventGetDataInfo, 6, info, H1, nullptr, 0, 0, t, b, z),
+        SIZE_OUTPUT(EventGetInfo, 4, info, H1, 0, t, b, z),
+        SIZE_OUTPUT(TLGetInfo, 4, info, H1, 0, t, b, z),
+        SIZE_OUTPUT(TLGetInterfaceID, 3, "*sInterfaceID=q, *piSize=100", H1, 0, b, z),
+        SIZE_OUTPUT(TLGetInterfaceInfo, 5, info, H1, "id", 0, t, b, z),
+        SIZE_OUTPUT(IFGetInfo, 4, info, H1, 0, t, b, z),
+        SIZE_OUTPUT(IFGetDeviceID, 3, "*sIDeviceID=q, *piSize=100", H1, 0, b, z),
+        SIZE_OUTPUT(IFGetDeviceInfo, 5, info, H1, "id", 0, t, b, z),
+        SIZE_OUTPUT(DevGetDataStreamID, 3, "*sDataStreamID=q, *piSize=100", H1, 0, b, z),
+        SIZE_OUTPUT(DevGetInfo, 4, info, H1, 0, t, b, z),
+        SIZE_OUTPUT(DSGetInfo, 4, info, H1, 0, t, b, z),
+        SIZE_OUTPUT(DSGetBufferInfo, 5, info, H1, H2, 0, t, b, z),
+        SIZE_OUTPUT(GCGetPortURLInfo, 5, info, H1, 0, 0, t, b, z),
+        SIZE_OUTPUT(DSGetBufferPartInfo, 6, info, H1, H2, 0, 0, t, b, z),
+        SIZE_OUTPUT(DSGetFlowInfo, 5, info, H1, 0, 0, t, b, z),
+        SIZE_OUTPUT(DSGetBufferSegmentInfo, 6, info, H1, H2, 0, 0, t, b, z),
+    };
+#undef SIZE_OUTPUT
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto buffer = Heap(1, 'q');
+        size_t size = 1;
+        INFO_DATATYPE type = INFO_DATATYPE_STRING;
+        c.expect(service);
+        c.call(tracer, AnyPointer{buffer.get()}, &size, &type);
+        const Lines lines = Trace();
+        ASSERT_EQ(lines.size(), 2u);
+        const std::string& result = lines[1];
+        const size_t at = result.find(c.shown);
+        ASSERT_NE(at, std::string::npos) << result;
+        EXPECT_EQ(at + std::strlen(c.shown), result.size()) << result;
+    }
+}
+
+// Inputs shown in the first line are read within the sizes and counts the caller passes.
+TEST_F(CallTracerTest, InputsAreReadWithinTheSizesTheCallerPasses)
+{
+    auto two = Heap(2, 0);
+    two[0] = 0x2a;
+    size_t two_bytes = 2;
+    auto one = Heap(1, 0x55);
+    size_t none = 0;
+    tracer.GCWritePort(H1, 0x20, two.get(), &two_bytes);
+    tracer.EventGetDataInfo(H1, one.get(), 1, EVENT_DATA_ID, nullptr, nullptr, nullptr);
+    tracer.GCWritePortStacked(H1, reinterpret_cast<PORT_REGISTER_STACK_ENTRY*>(one.get()), &none);
+    tracer.DSAnnounceCompositeBuffer(H1, 0, reinterpret_cast<void**>(one.get()), reinterpret_cast<size_t*>(one.get()),
+                                     nullptr, nullptr);
+    tracer.DSGetBufferInfoStacked(H1, H2, reinterpret_cast<DS_BUFFER_INFO_STACKED*>(one.get()), 0);
+    tracer.DSGetBufferPartInfoStacked(H1, H2, reinterpret_cast<DS_BUFFER_PART_INFO_STACKED*>(one.get()), 0);
+    const Lines lines = Trace();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "Called GCWritePort (hPort=0x561, iAddress=0x20, *pBuffer={ 2a 00 } [42U, 42S], piSize=" +
+                            P(&two_bytes) + " [2])");
+    EXPECT_EQ(lines[2], "Called EventGetDataInfo (hEvent=0x561, *pInBuffer={ 55 }, iInSize=1, iInfoCmd=0 "
+                        "[EVENT_DATA_ID], piType=0, pBuffer=0, piSize=0 [{ null }])");
+    EXPECT_EQ(lines[4], "Called GCWritePortStacked (hPort=0x561, *pEntries={ }, *piNumEntries=0)");
+    EXPECT_EQ(lines[6], "Called DSAnnounceCompositeBuffer (hDataStream=0x561, iNumSegments=0, *ppSegments={ }, "
+                        "*piSizes={ }, pPrivate=0, phBuffer=0)");
+    EXPECT_EQ(lines[8], "Called DSGetBufferInfoStacked (hDataStream=0x561, hBuffer=0x5a8, *pInfoStacked={ }, "
+                        "iNumInfos=0)");
+    EXPECT_EQ(lines[9], "...returned 0 [GC_ERR_SUCCESS], *pInfoStacked={ }");
+    EXPECT_EQ(lines[10], "Called DSGetBufferPartInfoStacked (hDataStream=0x561, hBuffer=0x5a8, *pInfoStacked={ }, "
+                         "iNumInfos=0)");
+}
+
 TEST_F(CallTracerTest, ChangedFlagsStackedPortsAndRevokedPointers)
 {
     bool8_t changed = 0;
