@@ -10,7 +10,6 @@
 
 #include "GenTL_v1_6.h"
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
