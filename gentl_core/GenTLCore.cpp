@@ -5,8 +5,10 @@
 #include "GenTLBranding.h"
 #include "GenTLLibrary.h"
 #include "GenTLSrvDirect.h"
+#include "GenTLSrvLogged.h"
 #include "Logger.h"
 
+#include <cstdlib>
 #include <new>
 
 namespace GenTLCore
@@ -25,6 +27,7 @@ StaticInitializationHelper* error_handling_init_control = nullptr;
 StaticInitializationHelper* client_init_control = nullptr;
 
 GenTLSrvDirect* direct_gentl_srv = nullptr;
+GenTLSrvLogged* logged_gentl_srv = nullptr;
 
 void PrepareForShutdown(StaticInitializationHelper* control)
 {
@@ -86,6 +89,12 @@ GenTLSrv* ConfigureGenTLCore(const CoreConfig& config)
         direct_gentl_srv = new GenTLSrvDirect(library, cleanup);
         GENTL_ASSERT_MSG(brand, "brand");
         public_srv = direct_gentl_srv;
+        // Tracing is chosen once, here: the variable's presence counts, even when empty.
+        if (std::getenv(brand->EnvvarGenTLLogging().c_str()) != nullptr)
+        {
+            logged_gentl_srv = new GenTLSrvLogged(direct_gentl_srv);
+            public_srv = logged_gentl_srv;
+        }
 
         branding_init_control->StartupConfigure(brand);
         logging_init_control->StartupConfigure(brand);
@@ -95,6 +104,8 @@ GenTLSrv* ConfigureGenTLCore(const CoreConfig& config)
     }
     catch (const std::bad_alloc&)
     {
+        delete logged_gentl_srv;
+        logged_gentl_srv = nullptr;
         delete direct_gentl_srv;
         direct_gentl_srv = nullptr;
         throw;
@@ -135,6 +146,8 @@ GenTLCoreInitializer::~GenTLCoreInitializer()
 
     // No export may reach a deleted service: a late call answers "not initialised".
     srv.store(nullptr, std::memory_order_release);
+    delete logged_gentl_srv;
+    logged_gentl_srv = nullptr;
     delete direct_gentl_srv;
     direct_gentl_srv = nullptr;
 
