@@ -69,4 +69,27 @@ typedef struct TzaSimLiveObjects {
 } TzaSimLiveObjects;
 TZA_API TZA_Status TzaSimGetLiveObjects(TzaSimLiveObjects* live);
 
+/* Frame scripts: the frames a camera delivers next, given channel by channel, so
+ * that a test knows every sample a consumer must see. Each TZAgetFrame on a handle of
+ * the camera takes the oldest scripted frame at once (pacing and trigger mode do not
+ * apply) before any sensor frame; TzaSimConfigure drops what is left. */
+typedef struct TzaSimScriptChannel {
+    uint32_t id;            /* TZA_ChannelId, or any other value */
+    uint16_t width;
+    uint16_t height;
+    uint32_t dataFormat;    /* TZA_DataFormat, or any other value */
+    uint8_t lensIndex;
+    uint32_t flags;
+    const void* samples;    /* copied when the frame is scripted; may be null */
+    uint32_t sampleBytes;   /* bytes at samples */
+    uint32_t dataLength;    /* the channel's dataLength: exactly this much data is allocated,
+                               the samples copied into it as far as they fit, the rest zero */
+    int nullData;           /* non-zero: the channel's data pointer is null whatever its length */
+} TzaSimScriptChannel;
+
+/* Queues one frame with `count` channels (at most 255) for one camera (a negative index:
+ * every camera). */
+TZA_API TZA_Status TzaSimScriptFrame(int32_t camera, uint32_t frameCounter, const TzaSimScriptChannel* channels,
+                                     uint32_t count);
+
 #endif /* TZA_SIM_CONTROL_H */
