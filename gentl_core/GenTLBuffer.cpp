@@ -666,43 +666,6 @@ GC_ERROR GenTLBuffer::GetBufferSegmentInfo(uint32_t index, GenTL::SEGMENT_INFO_C
     });
 }
 
-// ---- Chunk data ----
-
-GC_ERROR GenTLBuffer::GetBufferChunkData(GenTL::SINGLE_CHUNK_DATA* chunks, size_t* count) const
-{
-    ScopeLock<SimpleLock> guard(GetInstLock());
-    if (count == nullptr)
-        return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "GetBufferChunkData: invalid number-of_chunks pointer");
-    if (!ContainsQueryableDataLocked())
-        return RetErrMsg(GenTL::GC_ERR_NOT_AVAILABLE,
-                         "GetBufferChunkData: attempt to query data-related info about a buffer which contains no "
-                         "data or is currently owned by the acquisition engine");
-    return AnswerOrOutOfMemory([&]() -> GC_ERROR {
-        bool present = false;
-        GC_ERROR err = GetChunkDataPresent(present);
-        if (err != GenTL::GC_ERR_SUCCESS)
-            return RetRethrow(err);
-        if (!present)
-            return RetErrMsg(GenTL::GC_ERR_NO_DATA, "GetBufferChunkData: no valid chunk data in the buffer");
-        std::vector<GenTL::SINGLE_CHUNK_DATA> list;
-        err = ParseChunkData(list);
-        if (err != GenTL::GC_ERR_SUCCESS)
-            return RetRethrow(err);
-        if (chunks == nullptr)
-        {
-            *count = list.size();
-            return RetOK();
-        }
-        if (*count < list.size())
-            return RetErrMsg(GenTL::GC_ERR_BUFFER_TOO_SMALL,
-                             "GetBufferChunkData: the buffer is not sufficient for the complete chunk data.");
-        if (!list.empty())
-            std::memcpy(chunks, list.data(), list.size() * sizeof(GenTL::SINGLE_CHUNK_DATA));
-        *count = list.size();
-        return RetOK();
-    });
-}
-
 // ---- Auxiliary buffers ----
 
 bool GenTLBuffer::ResizeAuxBuffer(size_t size)

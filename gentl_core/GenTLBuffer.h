@@ -159,7 +159,24 @@ protected:
     virtual void CopyAuxBufferMetadata(GenTLBuffer* aux_source) = 0;
     // Adapt the producer's per-buffer state after an auxiliary buffer's memory grew.
     virtual void AdjustResizedAuxBuffer() = 0;
+    // Lists the buffer's chunks for DSGetBufferChunkData, usually with one of the trailer
+    // parsers below; runs under the buffer lock while the buffer holds queryable data.
     virtual GC_ERROR ParseChunkData(std::vector<GenTL::SINGLE_CHUNK_DATA>& chunks) const = 0;
+
+    // ---- Chunk trailer parsers for ParseChunkData ----
+    // The chunk area is the first `chunk_area_length` bytes of the first segment: chunks
+    // back to back, each followed by an 8-byte trailer (32-bit ID, then 32-bit length).
+    // The walk starts at the last trailer, so `out` receives the chunks from the last one
+    // to the first; offsets count from the start of the area. The U3V layout has
+    // little-endian trailers, the GEV layout big-endian ones. An area longer than the valid
+    // data or the segment is GC_ERR_ERROR, a broken trailer chain GC_ERR_PARSING_CHUNK_DATA;
+    // after an error `out` holds what it held before.
+    GC_ERROR ParseChunkDataU3V(size_t chunk_area_length, std::vector<GenTL::S_SINGLE_CHUNK_DATA>& out) const;
+    GC_ERROR ParseChunkDataGEV(size_t chunk_area_length, std::vector<GenTL::S_SINGLE_CHUNK_DATA>& out) const;
+    // The same little-endian walk over a region of a GenDC container (the caller checked
+    // that the region lies in the buffer); offsets count from the region's start.
+    GC_ERROR ParseChunkDataGenDC(const void* region, size_t length,
+                                 std::vector<GenTL::S_SINGLE_CHUNK_DATA>& out) const;
 
     // Commands from BUFFER_INFO_CUSTOM_ID and BUFFER_PART_INFO_CUSTOM_ID up.
     virtual GC_ERROR GetBufferInfoCustom(GenTL::BUFFER_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer,
@@ -171,6 +188,8 @@ private:
     void ConstructWorker(const SegmentInfos& segments, bool composite, void* user_ptr, bool aux,
                          const SharedPointer<StreamTag>& tag);
     static bool VerifySegments(const SegmentInfos& segments);
+    GC_ERROR ParseChunkArea(size_t chunk_area_length, bool big_endian, const char* layout_error,
+                            std::vector<GenTL::S_SINGLE_CHUNK_DATA>& out) const;
 
     // The caller holds the lock. `secondary_fill`: results copied from an auxiliary buffer
     // into a buffer the engine does not hold.
