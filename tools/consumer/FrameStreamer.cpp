@@ -20,7 +20,8 @@ namespace
 constexpr size_t buffer_count = 4;
 constexpr uint64_t discovery_timeout_ms = 1500;
 constexpr uint64_t frame_timeout_ms = 5000;
-constexpr size_t fallback_payload_size = 65536;
+// Room for every frame of the simulated cameras, for a device that states no payload size.
+constexpr size_t fallback_payload_size = size_t(8) << 20;
 // Registers of the time-of-flight camera's remote device (float32 and uint32).
 constexpr uint64_t frame_rate_address = 0x50000010;
 constexpr uint64_t payload_size_address = 0x50000020;
