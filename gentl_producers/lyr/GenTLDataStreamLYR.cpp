@@ -179,8 +179,10 @@ void GenTLDataStreamLYR::AcqThread()
                 std::this_thread::sleep_for(IMMEDIATE_ERROR_BACKOFF);
             continue;
         }
-        ++frames_fetched;
         HandleFrame(frame);
+        // Counted once the frame is dealt with, so that a consumer who sees the count
+        // also sees where the frame went.
+        ++frames_fetched;
     }
 }
 
