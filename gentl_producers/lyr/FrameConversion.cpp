@@ -154,12 +154,15 @@ void SamplesToFloat(const uint8_t* in, uint8_t* out, uint64_t n)
 // Z in millimetres, the pixel codes and saturation turned into NaN.
 void ZToFloat(const uint8_t* in, uint8_t* out, uint64_t n)
 {
-    float nan;
-    std::memcpy(&nan, &NAN_BITS, sizeof(nan));
     for (uint64_t i = 0; i < n; ++i)
     {
         const int16_t s = LoadSample<int16_t>(in + 2 * i);
-        StoreFloat(out + 4 * i, (s < Z_LOWEST_VALID || s == Z_SATURATED) ? nan : static_cast<float>(s));
+        const float f = static_cast<float>(s);
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof(bits));
+        const bool invalid = (s < Z_LOWEST_VALID) | (s == Z_SATURATED);
+        const uint32_t word = invalid ? NAN_BITS : bits;
+        std::memcpy(out + 4 * i, &word, sizeof(word));
     }
 }
 
@@ -264,11 +267,39 @@ void WritePart(const TZA_Channel& c, const PartPlan& plan, uint8_t* out)
     }
 }
 
-uint8_t ConfidenceFromAmplitude(const uint8_t* amplitude, uint64_t i)
+// 30 + a / 292 for amplitude a, the confidence of a measured pixel. The division is
+// a 16-bit multiply-high (exact for every 16-bit a: a / 292 = (a / 4) / 73), which
+// vectorises where a 32-bit division by a constant does not.
+inline uint16_t AmplitudeConfidence(uint16_t a)
 {
-    if (amplitude == nullptr)
-        return CONFIDENCE_NO_AMPLITUDE;
-    return static_cast<uint8_t>(30 + LoadSample<uint16_t>(amplitude + 2 * i) / 292);
+    const uint32_t quarter = static_cast<uint16_t>(a >> 2);
+    return static_cast<uint16_t>(30 + static_cast<uint16_t>((quarter * 57457u) >> 16) / 64);
+}
+
+// Each loop below is branch-free per pixel, so that the compiler can vectorise it: the
+// synthesis runs over every pixel of every frame.
+void ConfidenceFromDistance(const uint8_t* in, const uint8_t* amp, uint8_t* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const uint16_t d = LoadSample<uint16_t>(in + 2 * i);
+        const uint16_t measured = amp != nullptr ? AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i))
+                                                 : uint16_t(CONFIDENCE_NO_AMPLITUDE);
+        const uint16_t coded = d == DISTANCE_SATURATED ? uint16_t(CONFIDENCE_SATURATED) : measured;
+        out[i] = static_cast<uint8_t>(d <= DISTANCE_HIGHEST_CODE ? d : coded);
+    }
+}
+
+void ConfidenceFromZ(const uint8_t* in, const uint8_t* amp, uint8_t* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const int32_t z = LoadSample<int16_t>(in + 2 * i);
+        const uint32_t measured = amp != nullptr ? AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i))
+                                                 : CONFIDENCE_NO_AMPLITUDE;
+        const uint32_t coded = z == Z_SATURATED ? CONFIDENCE_SATURATED : measured;
+        out[i] = static_cast<uint8_t>(z < Z_LOWEST_VALID ? static_cast<uint32_t>(z + 32768) : coded);
+    }
 }
 
 // The synthesized confidence of each pixel from the distance (or else Z) channel and,
@@ -288,29 +319,9 @@ bool SynthesizeConfidence(const TZA_Channel* distance, const TZA_Channel* z, con
         amp = static_cast<const uint8_t*>(amplitude->data);
     const auto* in = static_cast<const uint8_t*>(source.data);
     if (distance != nullptr)
-    {
-        for (uint64_t i = 0; i < n; ++i)
-        {
-            const uint16_t d = LoadSample<uint16_t>(in + 2 * i);
-            if (d <= DISTANCE_HIGHEST_CODE)
-                out[i] = static_cast<uint8_t>(d);
-            else if (d == DISTANCE_SATURATED)
-                out[i] = CONFIDENCE_SATURATED;
-            else
-                out[i] = ConfidenceFromAmplitude(amp, i);
-        }
-        return true;
-    }
-    for (uint64_t i = 0; i < n; ++i)
-    {
-        const int16_t s = LoadSample<int16_t>(in + 2 * i);
-        if (s < Z_LOWEST_VALID)
-            out[i] = static_cast<uint8_t>(s + 32768);
-        else if (s == Z_SATURATED)
-            out[i] = CONFIDENCE_SATURATED;
-        else
-            out[i] = ConfidenceFromAmplitude(amp, i);
-    }
+        ConfidenceFromDistance(in, amp, out, n);
+    else
+        ConfidenceFromZ(in, amp, out, n);
     return true;
 }
 
