@@ -133,16 +133,23 @@ public:
     BroadcastLists& operator=(const BroadcastLists&) = delete;
     ~BroadcastLists() { Free(); }
 
-    TZA_Status Get() { return TZAgetNetworkBroadcastAddrs(&broadcast, &local, &count); }
+    TZA_Status Get()
+    {
+        const TZA_Status status = TZAgetNetworkBroadcastAddrs(&broadcast, &local, &count);
+        held = status == TZA_StatusOk;
+        return status;
+    }
     void Free()
     {
-        if (broadcast != nullptr || local != nullptr)
+        if (held)
             TZAfreeNetworkBroadcastAddrs(&broadcast, &local, count);
+        held = false;
         broadcast = nullptr;
         local = nullptr;
         count = 0;
     }
 
+    bool held = false;
     TZA_IPv4Addr* broadcast = nullptr;
     TZA_IPv4Addr* local = nullptr;
     uint32_t count = 0;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 namespace LyrSupport
@@ -50,6 +51,54 @@ void RecordStreamFile(const std::string& path, uint32_t frames)
     }
     EXPECT_EQ(TZAstartGrabbing(handle, nullptr), TZA_StatusOk);
     TZAclose(&handle);
+}
+
+void ClearCallLog()
+{
+    ASSERT_EQ(TzaSimClearCallLog(), TZA_StatusOk);
+}
+
+std::vector<std::string> CallLog()
+{
+    size_t size = 0;
+    EXPECT_EQ(TzaSimGetCallLog(nullptr, &size), TZA_StatusOk);
+    std::string text(size, '\0');
+    EXPECT_EQ(TzaSimGetCallLog(text.data(), &size), TZA_StatusOk);
+    std::vector<std::string> lines;
+    std::istringstream in(text.c_str());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> CallsOf(const std::string& name)
+{
+    std::vector<std::string> calls;
+    for (const std::string& line : CallLog())
+    {
+        if (line == name || line.rfind(name + " ", 0) == 0)
+            calls.push_back(line);
+    }
+    return calls;
+}
+
+std::string Field(const std::string& line, const std::string& key)
+{
+    const std::string marker = " " + key + "=";
+    const size_t at = line.find(marker);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + marker.size();
+    if (key == "file")
+        return line.substr(start);
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+LiveObjects Live()
+{
+    TzaSimLiveObjects live{};
+    EXPECT_EQ(TzaSimGetLiveObjects(&live), TZA_StatusOk);
+    return {live.handles, live.discoveries, live.deviceInfos, live.addressLists};
 }
 
 ScopedWorkingDirectory::ScopedWorkingDirectory() : previous(std::filesystem::current_path().string())

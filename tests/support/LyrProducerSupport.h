@@ -38,6 +38,25 @@ void ConfigureWorld(const char* cameras, const char* networks);
 // before the producer opens that camera.
 void RecordStreamFile(const std::string& path, uint32_t frames = 1);
 
+// The simulated library's call log (TzaSimGetCallLog): one line per camera operation,
+// "name key=value ...". Clear it, act, then look at what the producer asked for.
+void ClearCallLog();
+std::vector<std::string> CallLog();
+// The lines of the operation `name` ("TZAopen"), in call order.
+std::vector<std::string> CallsOf(const std::string& name);
+// The value of `key` in a log line; empty when absent. "file" takes the rest of the line.
+std::string Field(const std::string& line, const std::string& key);
+
+// Objects the simulated library handed out and did not get back.
+struct LiveObjects
+{
+    uint32_t handles = 0;
+    uint32_t discoveries = 0;
+    uint32_t device_infos = 0;
+    uint32_t address_lists = 0;
+};
+LiveObjects Live();
+
 // Makes a fresh directory the working directory for its lifetime, then removes it.
 class ScopedWorkingDirectory
 {
