@@ -79,6 +79,19 @@ V PartValueOf(GC_ERROR (GenTLBuffer::*)(uint32_t, V&) const);
 {
     GENTL_FAIL("Multi-part query on a producer buffer that does not implement it");
 }
+// Cuts the results of a copy to `limit` bytes, flagging the cut as an overflow that left
+// the data incomplete; true when anything was cut.
+template <class Results>
+bool TruncateResults(Results& results, uint64_t limit)
+{
+    if (results.data_size <= limit)
+        return false;
+    results.data_size = limit;
+    results.size_filled = std::min(limit, results.size_filled);
+    results.data_overflow = true;
+    results.is_complete = false;
+    return true;
+}
 } // namespace
 
 // ---- Construction ----
@@ -710,18 +723,13 @@ void GenTLBuffer::CopyFromAuxBuffer(GenTLOutputBuffer* aux_buffer)
 
     if (!fixed.composite)
     {
+        // Data the producer reported beyond the auxiliary memory never reached it: the copy
+        // reads no further than that memory, and the rest counts as overflow.
+        TruncateResults(global, cap);
         const uint64_t target_size = fixed.segments.front().size;
-        uint64_t len = std::min(global.data_size, cap);
-        if (target_size < len)
-        {
-            len = target_size;
-            global.data_overflow = true;
-            global.is_complete = false;
-            global.data_size = target_size;
-            global.size_filled = std::min(target_size, global.size_filled);
-        }
-        if (len != 0)
-            std::memcpy(fixed.segments.front().base, source.base, len);
+        TruncateResults(global, target_size);
+        if (global.data_size != 0)
+            std::memcpy(fixed.segments.front().base, source.base, global.data_size);
     }
     else
     {
@@ -738,28 +746,17 @@ void GenTLBuffer::CopyFromAuxBuffer(GenTLOutputBuffer* aux_buffer)
         {
             SegmentTransferResults_ result = flows[j];
             const SegmentInfo_& target = fixed.segments[j];
-            // A flow never reaches past the auxiliary memory, whatever the producer reported.
+            // A flow never reaches past the auxiliary memory, whatever the producer reported;
+            // what lay beyond it counts as overflow, as does what its segment cannot take.
             const uint64_t available = off < cap ? cap - off : 0;
-            if (result.data_size > available)
-            {
-                result.data_size = available;
-                result.size_filled = std::min(available, result.size_filled);
-            }
-            uint64_t len = result.data_size;
-            if (target.size < len)
-            {
-                len = target.size;
-                overflow = true;
-                result.is_complete = false;
-                result.data_overflow = true;
-                result.data_size = target.size;
-                result.size_filled = std::min(target.size, result.size_filled);
-            }
-            if (len != 0)
-                std::memcpy(target.base, source.base + off, len);
+            overflow = TruncateResults(result, available) || overflow;
+            overflow = TruncateResults(result, target.size) || overflow;
+            if (result.data_size != 0)
+                std::memcpy(target.base, source.base + off, result.data_size);
             new_segment_results.push_back(result);
             end = off + result.data_size;
-            off += result.segment_size;
+            // Saturated: a reported segment size must not wrap the offset back into the memory.
+            off = result.segment_size > UINT64_MAX - off ? UINT64_MAX : off + result.segment_size;
         }
         // Segments no flow maps to received nothing, and nothing was missing from them.
         for (size_t j = new_segment_results.size(); j < m; ++j)

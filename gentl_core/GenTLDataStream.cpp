@@ -228,16 +228,18 @@ GC_ERROR GenTLDataStream::DoReadRegister(unsigned int id, int32_t& value)
     if (id != REG_SCHED_POLICY && id != REG_PRIORITY)
         return GenTLModule::DoReadRegister(id, value);
     const bool policy = id == REG_SCHED_POLICY;
-    int32_t& stored = policy ? sched_policy : sched_priority;
+    // The read answers what the engine thread runs with; the configured value stays as the
+    // consumer wrote it, so that a later apply applies what was written, not what was read.
+    const int32_t configured = policy ? sched_policy : sched_priority;
     int running_policy = 0;
     int running_priority = 0;
     if (!acq_thread.GetPriority(running_policy, running_priority))
     {
         StreamLogText(TLLOG_ERROR, "Failed to query thread priority parameters");
-        value = stored;
+        value = configured;
         return RetOK();
     }
-    stored = policy ? running_policy : running_priority;
+    const int32_t running = policy ? running_policy : running_priority;
     if (GetBranding()->AcquisitionEngineControlFeatures())
     {
         // The producer's own engine thread runs with the values set together with the
@@ -245,11 +247,11 @@ GC_ERROR GenTLDataStream::DoReadRegister(unsigned int id, int32_t& value)
         int producer_policy = 0;
         int producer_priority = 0;
         if (!GetAcquisitionEngineThreadPriority(producer_policy, producer_priority) ||
-            (policy ? producer_policy : producer_priority) != stored)
+            (policy ? producer_policy : producer_priority) != running)
             StreamLogText(TLLOG_WARNING,
                           "The TL-specific acquisition thread does not run with the engine thread's scheduling");
     }
-    value = stored;
+    value = running;
     return RetOK();
 }
 

@@ -14,6 +14,7 @@
 #include "GenTLDataStream.h"
 #include "GenTLModule.h"
 #include "GenTLNewBufferEvent.h"
+#include "InfoCommandHandling.h"
 
 #include "ScriptedEngine.h"
 #include "Watchdog.h"
@@ -126,9 +127,16 @@ public:
     std::function<void()> after_launch;
     std::atomic<bool> output_queue_refuses{false};
     bool create_throws = false;
+    bool modifies_payload = false;
     bool knows_payload = false;
     size_t payload = 0;
     std::vector<uint64_t> flows;
+    std::vector<uint8_t> flow_table;  // empty: the framework's default table
+    bool implements_gendc = false;
+    std::vector<uint8_t> prefetch_descriptor;
+    // What the producer answers for its custom command CUSTOM_INFO_CMD.
+    static constexpr STREAM_INFO_CMD CUSTOM_INFO_CMD = STREAM_INFO_CUSTOM_ID + 7;
+    uint64_t custom_info_value = 0;
     uint64_t counter_value = 0;
 
     // ---- Producer commands (the engine's, see ScriptedEngine) ----
@@ -155,11 +163,22 @@ public:
     using GenTLDataStream::DoStopAcquisition;
 
 protected:
-    bool ModifiesPayload() const override { return false; }
+    bool ModifiesPayload() const override { return modifies_payload; }
     bool KnowsPayloadSize() const override { return knows_payload; }
     size_t PayloadSize() const override { return payload; }
     std::vector<uint64_t> GetFlowSizes() const override { return flows; }
-    bool ImplementsGenDC() const override { return false; }
+    std::vector<uint8_t> GetFlowTable() const override
+    {
+        return flow_table.empty() ? GenTLDataStream::GetFlowTable() : flow_table;
+    }
+    bool ImplementsGenDC() const override { return implements_gendc; }
+    std::vector<uint8_t> GetPrefetchDescriptor() const override { return prefetch_descriptor; }
+    GC_ERROR GetStreamInfoCustom(STREAM_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer, size_t* size) const override
+    {
+        if (cmd == CUSTOM_INFO_CMD)
+            return ReportUint64Info(type, buffer, size, custom_info_value);
+        return GenTLDataStream::GetStreamInfoCustom(cmd, type, buffer, size);
+    }
 
     SharedPointer<GenTLBuffer> CreateBuffer(void* base, size_t size, void* user_ptr, bool aux) override
     {

@@ -515,10 +515,79 @@ TEST_F(BufferTest, AuxiliaryFlowsCopiedIntoCompositeSegments)
     EXPECT_EQ(SegmentInfo<size_t>(*target, 0, SEGMENT_INFO_DATA_SIZE), 100u);
     EXPECT_EQ(SegmentInfo<uint8_t>(*target, 0, SEGMENT_INFO_IS_INCOMPLETE), 1);
     EXPECT_EQ(SegmentInfo<size_t>(*target, 1, SEGMENT_INFO_DATA_SIZE), 100u);
+    EXPECT_EQ(SegmentInfo<uint8_t>(*target, 1, SEGMENT_INFO_IS_INCOMPLETE), 1)
+        << "what lay beyond the auxiliary memory is missing";
     // The segment no flow maps to gets a result of its own: nothing in it, nothing missing.
     EXPECT_EQ(NumSegments(*target), 3u);
     EXPECT_EQ(SegmentInfo<size_t>(*target, 2, SEGMENT_INFO_DATA_SIZE), 0u);
     EXPECT_EQ(SegmentInfo<uint8_t>(*target, 2, SEGMENT_INFO_IS_INCOMPLETE), 0);
+    EXPECT_EQ(Info<uint8_t>(*target, BUFFER_INFO_DATA_LARGER_THAN_BUFFER, INFO_DATATYPE_BOOL8), 1);
+}
+
+// The copy reads no more than the auxiliary memory holds, whatever size the producer
+// reported, and the target never reports more data than it received.
+TEST_F(BufferTest, AuxiliaryCopyIsCutToTheSmallerOfTheAuxiliaryMemoryAndTheTarget)
+{
+    const struct
+    {
+        const char* name;
+        size_t aux_size;
+        uint64_t reported;
+        size_t target_size;
+        uint64_t delivered;
+        bool cut;
+    } cases[] = {
+        {"fits both", 500, 500, 500, 500, false},
+        {"fits, shorter than both", 500, 120, 800, 120, false},
+        {"target too small", 1000, 1000, 800, 800, true},
+        {"reported beyond the auxiliary memory", 500, 900, 800, 500, true},
+        {"beyond the auxiliary memory and the target", 500, 900, 400, 400, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto aux = Aux(c.aux_size);
+        FillAux(*aux, c.reported);
+        auto target = Contiguous(c.target_size);
+        std::memset(target->GetContiguousBase(), 0xEE, c.target_size);
+        target->SetQueuedStatus(true);
+        target->CopyFromAuxBuffer(aux.get());
+        target->SetQueuedStatus(false);
+
+        EXPECT_EQ(Info<size_t>(*target, BUFFER_INFO_DATA_SIZE, INFO_DATATYPE_SIZET), c.delivered);
+        EXPECT_EQ(Info<size_t>(*target, BUFFER_INFO_SIZE_FILLED, INFO_DATATYPE_SIZET), c.delivered);
+        EXPECT_EQ(Info<uint8_t>(*target, BUFFER_INFO_DATA_LARGER_THAN_BUFFER, INFO_DATATYPE_BOOL8), c.cut ? 1 : 0);
+        EXPECT_EQ(Info<uint8_t>(*target, BUFFER_INFO_IS_INCOMPLETE, INFO_DATATYPE_BOOL8), c.cut ? 1 : 0);
+        EXPECT_EQ(SegmentInfo<size_t>(*target, 0, SEGMENT_INFO_DATA_SIZE), c.delivered);
+        const uint8_t* bytes = static_cast<const uint8_t*>(target->GetContiguousBase());
+        EXPECT_EQ(std::memcmp(bytes, aux->GetContiguousBase(), c.delivered), 0);
+        if (c.delivered < c.target_size)
+        {
+            EXPECT_EQ(bytes[c.delivered], 0xEE) << "nothing beyond the delivered data is written";
+        }
+    }
+}
+
+// A reported segment size that would wrap the offset of the next flow back into the
+// auxiliary memory leaves that flow empty instead of copying bytes of another flow.
+TEST_F(BufferTest, AuxiliaryFlowsAfterAnUnboundedSegmentGetNothing)
+{
+    auto aux = Aux(100);
+    FillAux(*aux, 100,
+            {SegmentTransferResults_(10, 10, UINT64_MAX - 5, true, false, false),
+             SegmentTransferResults_(10, 10, 50, true, false, false),
+             SegmentTransferResults_(10, 10, 10, true, false, false)});
+    auto target = Composite({10, 10, 10});
+    std::memset(memory.back().data(), 0xEE, 10);
+    target->SetQueuedStatus(true);
+    target->CopyFromAuxBuffer(aux.get());
+    target->SetQueuedStatus(false);
+
+    EXPECT_EQ(SegmentInfo<size_t>(*target, 0, SEGMENT_INFO_DATA_SIZE), 10u);
+    EXPECT_EQ(SegmentInfo<size_t>(*target, 1, SEGMENT_INFO_DATA_SIZE), 0u);
+    EXPECT_EQ(SegmentInfo<size_t>(*target, 2, SEGMENT_INFO_DATA_SIZE), 0u);
+    EXPECT_EQ(SegmentInfo<uint8_t>(*target, 2, SEGMENT_INFO_IS_INCOMPLETE), 1);
+    EXPECT_EQ(memory.back()[0], 0xEE) << "no bytes of another flow";
     EXPECT_EQ(Info<uint8_t>(*target, BUFFER_INFO_DATA_LARGER_THAN_BUFFER, INFO_DATATYPE_BOOL8), 1);
 }
 
