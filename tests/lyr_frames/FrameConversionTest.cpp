@@ -487,7 +487,7 @@ TEST_F(FrameConversion, SimulatedMalformationsConvertWithinEveryBufferSize)
     ASSERT_EQ(TZAopen(&config, &live), TZA_StatusOk);
     const uint32_t masks[] = {TzaSimMalformShortData, TzaSimMalformZeroSizedChannel, TzaSimMalformUnknownChannelId,
                               TzaSimMalformManyChannels, TzaSimMalformColorLength, TzaSimMalformEmptyFrame,
-                              0xFF};
+                              TzaSimMalformOpenChannels, 0x17F};
     for (uint32_t mask : masks)
         for (uint64_t capacity : {uint64_t(0), uint64_t(100), uint64_t(80000), uint64_t(8 << 20)})
         {
@@ -510,4 +510,32 @@ TEST_F(FrameConversion, SimulatedMalformationsConvertWithinEveryBufferSize)
     TZAclose(&live);
 }
 
+} // namespace
+
+namespace
+{
+TEST_F(FrameConversion, ChannelsInFormatsNoCameraModelSendsAreConvertedOrPassedThrough)
+{
+    TZA_Handle live = nullptr;
+    ASSERT_EQ(TzaSimConfigure("bus=usb,type=0x0101,delay=0,unpaced=1,mode=13", ""), TZA_StatusOk);
+    TZA_Config config;
+    TZAinitConfig(&config);
+    ASSERT_EQ(TZAopen(&config, &live), TZA_StatusOk);
+    ASSERT_EQ(TzaSimSetMalformations(0, TzaSimMalformOpenChannels), TZA_StatusOk);
+    TZA_Frame* frame = nullptr;
+    ASSERT_EQ(TZAgetFrame(live, &frame, 2000), TZA_StatusOk);
+    std::vector<uint8_t> mem(1 << 16);
+    ASSERT_TRUE(CleanUpChannels(*frame));
+    FrameDescription_ d;
+    ConvertFrame(*frame, mem.data(), mem.size(), d);
+    // Distance, X, Y, Z, confidence twice, colour on lens 3; a confidence channel exists.
+    ASSERT_EQ(d.part_count, 7u);
+    EXPECT_EQ(d.pixel_formats, (std::vector<uint64_t>{0x01100118, 0x012000BD, 0x012000BE, 0x012000BF, 0x011000C7,
+                                                      0x012000C8, 0x02180020}));
+    EXPECT_EQ(d.data_sizes, (std::vector<uint64_t>{128, 256, 256, 256, 128, 256, 192}));
+    EXPECT_EQ(d.data_types[1], GenTL::PART_DATATYPE_3D_PLANE_TRIPLANAR);
+    EXPECT_TRUE(d.transfer.is_complete);
+    EXPECT_EQ(TZAfreeFrame(&frame), TZA_StatusOk);
+    TZAclose(&live);
+}
 } // namespace

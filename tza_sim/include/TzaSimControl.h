@@ -43,7 +43,10 @@ typedef enum TzaSimMalformation {
     TzaSimMalformColorLength = 0x10,      /* colour dataLength is not a multiple of 3 (adds a colour channel if none) */
     TzaSimMalformDiscoveryCount = 0x20,   /* TZAstopDiscoveryEx reports 44 more devices than the capacity given */
     TzaSimMalformSelectionCount = 0x40,   /* TZAgetChannelSelection reports a count of 12 (fills at most the capacity) */
-    TzaSimMalformEmptyFrame = 0x80        /* frames without any channel */
+    TzaSimMalformEmptyFrame = 0x80,       /* frames without any channel */
+    TzaSimMalformOpenChannels = 0x100     /* adds 8 x 8 channels no camera model sends: X as Float32, Y as
+                                             UInt16, Z as SInt32, confidence as UInt16 and as Float32,
+                                             and a colour image on lens 3 */
 } TzaSimMalformation;
 
 /* Sets the malformations (a mask of TzaSimMalformation) of one camera's frames and
