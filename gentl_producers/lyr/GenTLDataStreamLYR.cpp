@@ -188,22 +188,27 @@ void GenTLDataStreamLYR::AcqThread()
 
 void GenTLDataStreamLYR::HandleFrame(void* frame)
 {
-    ScopeLock<SimpleLock> guard(scheduling_lock);
-    if (scheduled_queue.empty())
+    GenTLBufferLYR* buffer = nullptr;
     {
-        // Nobody gave a buffer for it: the frame is lost.
-        box->FreeFrame(frame);
-        ++frames_underrun;
-        return;
+        ScopeLock<SimpleLock> guard(scheduling_lock);
+        if (scheduled_queue.empty())
+        {
+            // Nobody gave a buffer for it: the frame is lost.
+            box->FreeFrame(frame);
+            ++frames_underrun;
+            return;
+        }
+        // A frame without a usable channel is gone already and takes no buffer.
+        if (!box->CleanUpFrame(frame))
+            return;
+        buffer = dynamic_cast<GenTLBufferLYR*>(scheduled_queue.front());
+        GENTL_ASSERT_MSG(buffer != nullptr, "acq_buffer_lyr");
+        scheduled_queue.pop_front();
+        buffers_scheduled = scheduled_queue.size();
+        box->ToBufferLyr(frame, buffer);
     }
-    // A frame without a usable channel is gone already and takes no buffer.
-    if (!box->CleanUpFrame(frame))
-        return;
-    auto* buffer = dynamic_cast<GenTLBufferLYR*>(scheduled_queue.front());
-    GENTL_ASSERT_MSG(buffer != nullptr, "acq_buffer_lyr");
-    scheduled_queue.pop_front();
-    buffers_scheduled = scheduled_queue.size();
-    box->ToBufferLyr(frame, buffer);
+    // Outside the scheduling lock: a consumer queues a buffer holding that buffer's lock
+    // and then takes the scheduling lock, so the buffer's lock is never taken under it.
     if (!buffer->IsComposite())
         buffer->StoreTransferResults(buffer->Description().transfer);
     ScopeLock<ConditionVariable> filled_guard(condition);

@@ -9,7 +9,9 @@
 // Locks: the scheduling lock guards `scheduled_queue` and is held for a whole
 // conversion; the condition's own lock guards `filled_queue` and the writes of
 // `abort_requested`. Order: scheduling lock, then the condition's lock, never the other
-// way. The buffers in the queues belong to the framework's announced pool.
+// way; a buffer's own lock is never taken under the scheduling lock, since consumers
+// schedule a buffer while holding its lock. The buffers in the queues belong to the
+// framework's announced pool.
 
 #include "GenTLDataStream.h"
 #include "SmartPointers.h"
