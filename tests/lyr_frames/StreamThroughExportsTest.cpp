@@ -21,6 +21,16 @@ constexpr const char* QUIET_CAMERA = "bus=usb,type=0x0101,delay=0,continuous=0";
 constexpr const char* QUIET_CAMERA_ID = "TZA-S8-001001";
 constexpr size_t BUFFER_SIZE = 4096;
 
+// Every frame and channel the library handed out went back to it, exactly once, but for
+// the frames (of two channels each) whose release the library refused.
+void ExpectEveryFrameGivenBack(uint32_t refused = 0)
+{
+    TzaSimLiveObjects live{};
+    ASSERT_EQ(TzaSimGetLiveObjects(&live), TZA_StatusOk);
+    EXPECT_EQ(live.frames, refused);
+    EXPECT_EQ(live.channels, 2 * refused);
+}
+
 class ScriptedStream : public ::testing::Test
 {
 protected:
@@ -36,6 +46,7 @@ protected:
     {
         TzaSimSetConnected(0, 0);
         rig.reset();
+        ExpectEveryFrameGivenBack(refused_frames);
     }
 
     static void Script(const std::vector<Channel>& channels, uint32_t counter)
@@ -52,6 +63,7 @@ protected:
 
     LyrSupport::LyrConsumer consumer;
     std::unique_ptr<StreamRig> rig;
+    uint32_t refused_frames = 0;
 };
 
 TEST_F(ScriptedStream, MultiPartFrameAnswersPerPart)
@@ -228,6 +240,7 @@ TEST_F(ScriptedStream, LibraryRefusingFramesBackDoesNotEndTheStream)
     rig->Announce(1, BUFFER_SIZE);
     ASSERT_EQ(rig->Start(), GC_ERR_SUCCESS);
     ASSERT_EQ(TzaSimFailNextCalls("TZAfreeFrame", TZA_StatusInternalError, 2), TZA_StatusOk);
+    refused_frames = 2;
     Script(DistanceAmplitude(), 1);
     BUFFER_HANDLE b = rig->Next();
     ASSERT_NE(b, nullptr);
@@ -261,6 +274,7 @@ TEST(LiveStream, UnpluggedCameraDuringAcquisitionStopsCleanly)
     EXPECT_EQ(rig.Next(200), nullptr);
     EXPECT_EQ(rig.StreamInfo<uint64_t>(STREAM_INFO_NUM_STARTED), started);
     EXPECT_EQ(rig.Stop(), GC_ERR_SUCCESS);
+    ExpectEveryFrameGivenBack();
 }
 
 TEST(LiveStream, StreamFilePlaysOnPastItsEnd)
@@ -294,6 +308,34 @@ TEST(LiveStream, StreamFilePlaysOnPastItsEnd)
         rig.Requeue(b);
     }
     EXPECT_EQ(rig.Stop(), GC_ERR_SUCCESS);
+    ExpectEveryFrameGivenBack();
 }
 
+} // namespace
+
+namespace
+{
+// A finite acquisition ends by itself after its frames; the camera goes on delivering,
+// and every frame fetched after the end still goes back to the library.
+TEST(LiveStream, FiniteAcquisitionEndsAndGivesEveryFrameBack)
+{
+    LyrSupport::ConfigureWorld("bus=usb,type=0x0201,delay=0,unpaced=1", "");
+    {
+        LyrSupport::LyrConsumer consumer;
+        consumer.UpdateDevices(500);
+        StreamRig rig(consumer, LyrSupport::USB_CAMERA_ID);
+        rig.Announce(2, 200000);
+        ASSERT_EQ(rig.api.DSStartAcquisition(rig.stream, ACQ_START_FLAGS_DEFAULT, 3), GC_ERR_SUCCESS);
+        for (int i = 0; i < 3; ++i)
+        {
+            BUFFER_HANDLE b = rig.Next();
+            ASSERT_NE(b, nullptr);
+            rig.Requeue(b);
+        }
+        EXPECT_EQ(rig.Next(100), nullptr);
+        EXPECT_EQ(rig.Stop(), GC_ERR_SUCCESS);
+        ExpectEveryFrameGivenBack();
+    }
+    ExpectEveryFrameGivenBack();
+}
 } // namespace
