@@ -122,12 +122,6 @@ DeviceTagLYR::Description_ DeviceTagLYR::GetDescription() const
     return description;
 }
 
-bool DeviceTagLYR::IsStreamFile() const
-{
-    std::lock_guard<std::mutex> guard(mutex);
-    return !description.stream_file_name.empty();
-}
-
 bool DeviceTagLYR::IsSameDevice(const DeviceTag* other) const
 {
     const auto* tag = dynamic_cast<const DeviceTagLYR*>(other);

@@ -46,7 +46,6 @@ public:
 
     Description_ GetDescription() const;
     std::string GetFirmwareText() const { return firmware_text; }
-    bool IsStreamFile() const;
 
     std::string GetUniqueString() const override { return unique_id; }
     bool IsSameDevice(const DeviceTag* other) const override;

@@ -70,7 +70,8 @@ TEST(CallLogTest, CallsAnsweredByAnInjectedFailureAreLoggedAndClearEmptiesTheLog
   configure(kSmallCameras);
   ASSERT_EQ(TzaSimFailNextCalls("TZAopen", TZA_StatusIoError, 1), TZA_StatusOk);
   ASSERT_EQ(TzaSimClearCallLog(), TZA_StatusOk);
-  TZA_Config config = fileConfig("x.vlkstream", TZA_AccessInfo);
+  const std::string name = "x.vlkstream";
+  TZA_Config config = fileConfig(name, TZA_AccessInfo);
   TZA_Handle handle = nullptr;
   EXPECT_EQ(TZAopen(&config, &handle), TZA_StatusIoError);
   EXPECT_EQ(logLines(), (std::vector<std::string>{
