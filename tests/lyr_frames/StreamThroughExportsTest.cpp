@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace LyrFramesTest;
@@ -337,5 +338,46 @@ TEST(LiveStream, FiniteAcquisitionEndsAndGivesEveryFrameBack)
         ExpectEveryFrameGivenBack();
     }
     ExpectEveryFrameGivenBack();
+}
+} // namespace
+
+namespace
+{
+// NewestOnly with an auxiliary buffer and a consumer that keeps its only buffer: the newer
+// frame lands in the auxiliary buffer and is copied over the waiting one, which must then
+// describe that frame within its own memory.
+TEST_F(ScriptedStream, FrameCopiedFromAnAuxiliaryBufferDescribesTheConsumerBuffer)
+{
+    rig->SetHandlingMode(2);
+    uint32_t aux = 1;
+    size_t size = sizeof aux;
+    ASSERT_EQ(rig->api.GCWritePort(rig->stream, 0x20000010, &aux, &size), GC_ERR_SUCCESS);
+    rig->Announce(1, BUFFER_SIZE);
+    ASSERT_EQ(rig->Start(), GC_ERR_SUCCESS);
+    Script(DistanceAmplitude(), 1);
+    ASSERT_TRUE(StreamRig::Eventually([&] { return Started() == 1; }));
+    Script({S16(TZA_ChannelIdZ, 2, 1, Bytes<int16_t>({5, 6})), U16(TZA_ChannelIdAmplitude, 2, 1, Bytes<uint16_t>({0, 0}))},
+           2);
+    // Settled once the auxiliary buffer is back with the camera after the copy.
+    ASSERT_TRUE(StreamRig::Eventually(
+        [&] { return Started() == 2 && rig->StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED) == 1; }));
+    BUFFER_HANDLE b = rig->Next(0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(rig->Next(0), nullptr);
+    EXPECT_EQ(rig->Info<uint64_t>(b, BUFFER_INFO_FRAMEID), 2u);
+    const uint8_t* base = rig->Info<uint8_t*>(b, BUFFER_INFO_BASE);
+    uint32_t parts = 0;
+    ASSERT_EQ(rig->api.DSGetNumBufferParts(rig->stream, b, &parts), GC_ERR_SUCCESS);
+    ASSERT_EQ(parts, 3u);
+    const size_t offsets[] = {0, 8, 12};
+    for (uint32_t p = 0; p < parts; ++p)
+        EXPECT_EQ(rig->PartInfo<uint8_t*>(b, p, BUFFER_PART_INFO_BASE), base + offsets[p]) << "part " << p;
+    float z0 = 0;
+    std::memcpy(&z0, base, sizeof z0);
+    EXPECT_EQ(z0, 5.0f);
+    std::vector<SINGLE_CHUNK_DATA> list(4);
+    size_t count = list.size();
+    ASSERT_EQ(rig->api.DSGetBufferChunkData(rig->stream, b, list.data(), &count), GC_ERR_SUCCESS);
+    EXPECT_EQ(count, 2u);
 }
 } // namespace
