@@ -80,15 +80,6 @@ const HandlerRefusal_ handler_refusals[] = {
     {Doc::DataStream, "PayloadSize_Val", true, false},
 };
 
-// Registers whose access ends the process until the producer's data stream answers its
-// thread priority hooks (its branding offers engine control features): only their extent
-// is checked here.
-bool EndsTheProcessForNow(Doc doc, const std::string& name)
-{
-    return doc == Doc::DataStream &&
-           (name == "StreamThreadSchedulingPolicy_Val" || name == "StreamThreadPriority_Val");
-}
-
 bool HandlerMayRefuse(Doc doc, const std::string& name, bool write)
 {
     for (const HandlerRefusal_& refusal : handler_refusals)
@@ -249,11 +240,6 @@ TEST_P(XmlPort, RegisterNodesAgreeWithTheLiveMap)
 
         std::string bytes;
         size_t read = 0;
-        if (EndsTheProcessForNow(doc(), node.name))
-        {
-            ExpectNothingBeside(node, covered);
-            continue;
-        }
         MarkLastError();
         const GC_ERROR read_result = ports.Read(doc(), node.address, node.length, &bytes, &read);
         if (!readable)
