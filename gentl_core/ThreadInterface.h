@@ -45,8 +45,9 @@ constexpr int32_t CORETL_KIND_RECURSIVE_MUTEX_NATIVE = 4;
 constexpr int32_t CORETL_KIND_CONDITION = 20;
 
 // Non-zero makes CORETLpThreadRecursiveMutexInit create native recursive pthread
-// mutexes (kind 4) instead of the emulated ones (kind 3). Left at 0 by the library;
-// read only when a recursive mutex is created.
+// mutexes (kind 4) instead of the emulated ones (kind 3). Set by the library, since POSIX
+// offers the recursive type everywhere it runs; read only when a recursive mutex is
+// created, so mutexes of both kinds may exist at once.
 extern int32_t NativeRecursiveMutex;
 
 // While set, CORETLAlloc calls this instead of malloc. Out of memory cannot be provoked
