@@ -1,14 +1,47 @@
 #include "GenTLHandlePool.h"
 
 #include "CoreAssert.h"
+#include "GenTLBuffer.h"
+#include "GenTLDataStream.h"
+#include "GenTLEvent.h"
+#include "GenTLInterface.h"
+#include "GenTLLocalDevice.h"
+#include "GenTLModule.h"
+#include "GenTLPort.h"
+#include "GenTLRemoteDevice.h"
+#include "GenTLSystem.h"
 
 namespace GenTLCore
 {
+namespace
+{
+template <class T>
+uint32_t BitIf(GenTLHandle& object)
+{
+    return dynamic_cast<T*>(&object) != nullptr ? PooledClassBit<T>::value : 0;
+}
+} // namespace
+
+uint32_t PooledClassesOf(GenTLHandle& object)
+{
+    return BitIf<GenTLPort>(object) | BitIf<GenTLModule>(object) | BitIf<GenTLSystem>(object) |
+           BitIf<GenTLInterface>(object) | BitIf<GenTLLocalDevice>(object) | BitIf<GenTLRemoteDevice>(object) |
+           BitIf<GenTLDataStream>(object) | BitIf<GenTLBuffer>(object) | BitIf<GenTLEvent>(object);
+}
 
 const GenTLHandlePool::HandleInfo* GenTLHandlePool::Find(GENTL_HANDLE handle) const
 {
     const auto found = entries.find(handle);
     return found != entries.end() ? &found->second.info : nullptr;
+}
+
+const GenTLHandlePool::HandleInfo* GenTLHandlePool::Find(GENTL_HANDLE handle, uint32_t& classes) const
+{
+    const auto found = entries.find(handle);
+    if (found == entries.end())
+        return nullptr;
+    classes = found->second.classes;
+    return &found->second.info;
 }
 
 void GenTLHandlePool::Insert(GENTL_HANDLE handle, const HandleInfo& info)
@@ -21,7 +54,7 @@ void GenTLHandlePool::Insert(GENTL_HANDLE handle, const HandleInfo& info)
         GENTL_ASSERT_MSG(found != entries.end(), "parent handle in the pool");
         parent = &found->second;
     }
-    const auto inserted = entries.emplace(handle, Entry{info, {}});
+    const auto inserted = entries.emplace(handle, Entry{info, PooledClassesOf(*info.ptr), {}});
     GENTL_ASSERT_MSG(inserted.second, "handle not yet in the pool");
     if (parent == nullptr)
         return;

@@ -13,11 +13,70 @@
 #include "SmartPointers.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 
 namespace GenTLCore
 {
+class GenTLPort;
+class GenTLModule;
+class GenTLSystem;
+class GenTLInterface;
+class GenTLLocalDevice;
+class GenTLRemoteDevice;
+class GenTLDataStream;
+class GenTLBuffer;
+class GenTLEvent;
+
+// The framework classes a consumer call looks a handle up as, one bit each. Which of them
+// an object is never changes, so the pool works it out once, when the handle enters, and
+// a lookup then tests a bit instead of running a dynamic cast (whose type-name compares
+// dominate a call that does little else). Classes without a bit (0) are cast as before.
+template <class T>
+struct PooledClassBit : std::integral_constant<uint32_t, 0>
+{
+};
+template <>
+struct PooledClassBit<GenTLPort> : std::integral_constant<uint32_t, 1u << 0>
+{
+};
+template <>
+struct PooledClassBit<GenTLModule> : std::integral_constant<uint32_t, 1u << 1>
+{
+};
+template <>
+struct PooledClassBit<GenTLSystem> : std::integral_constant<uint32_t, 1u << 2>
+{
+};
+template <>
+struct PooledClassBit<GenTLInterface> : std::integral_constant<uint32_t, 1u << 3>
+{
+};
+template <>
+struct PooledClassBit<GenTLLocalDevice> : std::integral_constant<uint32_t, 1u << 4>
+{
+};
+template <>
+struct PooledClassBit<GenTLRemoteDevice> : std::integral_constant<uint32_t, 1u << 5>
+{
+};
+template <>
+struct PooledClassBit<GenTLDataStream> : std::integral_constant<uint32_t, 1u << 6>
+{
+};
+template <>
+struct PooledClassBit<GenTLBuffer> : std::integral_constant<uint32_t, 1u << 7>
+{
+};
+template <>
+struct PooledClassBit<GenTLEvent> : std::integral_constant<uint32_t, 1u << 8>
+{
+};
+
+// The bits of every class above that `object` is.
+uint32_t PooledClassesOf(GenTLHandle& object);
 
 class GenTLHandlePool
 {
@@ -31,6 +90,8 @@ public:
     // Null when `handle` is not in the pool. The result stays valid until the entry itself
     // is removed (entering or removing other handles does not move it).
     const HandleInfo* Find(GENTL_HANDLE handle) const;
+    // The same, with the object's PooledClassesOf bits in `classes` when found.
+    const HandleInfo* Find(GENTL_HANDLE handle, uint32_t& classes) const;
     bool Contains(GENTL_HANDLE handle) const { return Find(handle) != nullptr; }
 
     // Enters `handle`, whose parent is null or already in the pool and which is not in it
@@ -59,6 +120,7 @@ private:
     struct Entry
     {
         HandleInfo info;
+        uint32_t classes = 0; // PooledClassesOf the object
         // std::less gives pointers a total order, the order of their values here.
         std::set<GENTL_HANDLE> children;
     };
