@@ -3,9 +3,10 @@
 
 // The consumer's open handles: each maps to the handle it was opened under and a strong
 // reference that keeps its object alive. Every call of the consumer resolves its handle
-// here, so a lookup is hashed and costs the same with ten or ten thousand open handles.
-// Each entry also lists its children ordered by handle value: a recursive close visits
-// exactly the children, siblings in ascending order, without scanning the pool.
+// here, so a lookup is hashed and costs the same with ten or ten thousand open handles:
+// one multiplication and, as a rule, one probe of a flat table that stays at most half
+// full. Each entry also lists its children ordered by handle value: a recursive close
+// visits exactly the children, siblings in ascending order, without scanning the pool.
 //
 // Not thread-safe on its own: the library lock guards it.
 
@@ -14,9 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <type_traits>
-#include <unordered_map>
+#include <vector>
 
 namespace GenTLCore
 {
@@ -108,12 +110,15 @@ public:
     template <class Visit>
     void ForEachObject(Visit&& visit) const
     {
-        for (const auto& entry : entries)
-            visit(entry.second.info.ptr);
+        for (const Slot& slot : slots)
+        {
+            if (slot.entry)
+                visit(slot.entry->info.ptr);
+        }
     }
 
-    bool Empty() const { return entries.empty(); }
-    size_t Size() const { return entries.size(); }
+    bool Empty() const { return count == 0; }
+    size_t Size() const { return count; }
     void Clear();
 
 private:
@@ -124,8 +129,24 @@ private:
         // std::less gives pointers a total order, the order of their values here.
         std::set<GENTL_HANDLE> children;
     };
+    // Open addressing with linear probing; a slot without entry is free. Entries live in
+    // blocks of their own, so a growing table moves no entry.
+    struct Slot
+    {
+        GENTL_HANDLE handle = nullptr;
+        std::unique_ptr<Entry> entry;
+    };
 
-    std::unordered_map<GENTL_HANDLE, Entry> entries;
+    Entry* FindEntry(GENTL_HANDLE handle) const;
+    // The slot holding `handle`, or the free slot where it would go.
+    size_t Probe(GENTL_HANDLE handle) const;
+    size_t Home(GENTL_HANDLE handle) const;
+    // Makes room for one more entry; may throw, with the table unchanged.
+    void ReserveOneMore();
+
+    std::vector<Slot> slots;    // empty or a power of two long
+    unsigned int hash_shift = 64; // 64 - log2(slots.size())
+    size_t count = 0;
 };
 
 } // namespace GenTLCore

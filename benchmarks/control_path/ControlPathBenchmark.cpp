@@ -7,8 +7,8 @@
 // releasing an uncontended recursive mutex around one hash-map lookup among as many
 // entries as the pool holds, with a reference count taken and released. Rounds of the
 // call and of that baseline alternate within one run, so both see the same machine state;
-// the medians and their ratio are printed as the counters "call_ns", "baseline_ns" and
-// "ratio".
+// printed are the medians per call ("call_ns", "baseline_ns") and the median of the
+// rounds' ratios ("ratio"), which other work on the machine disturbs least.
 
 #include "GenTLModuleLoader.h"
 
@@ -31,7 +31,7 @@ using namespace GenTL;
 
 namespace
 {
-constexpr int kCallsPerRound = 2000;
+constexpr int kCallsPerRound = 500;
 const size_t kHandleCounts[] = {10, 10000};
 // The modules every case holds open: System, Interface, Device and data stream. The rest
 // of a case's handles are buffers announced on the stream.
@@ -191,6 +191,7 @@ void MeasureAgainstBaseline(benchmark::State& state, size_t handles, const std::
     Baseline baseline(handles);
     std::vector<double> call_ns;
     std::vector<double> baseline_ns;
+    std::vector<double> ratios;
     for (auto _ : state)
     {
         const Clock::time_point call_start = Clock::now();
@@ -211,12 +212,12 @@ void MeasureAgainstBaseline(benchmark::State& state, size_t handles, const std::
         call_ns.push_back(std::chrono::duration<double, std::nano>(call_time).count() / kCallsPerRound);
         baseline_ns.push_back(std::chrono::duration<double, std::nano>(end - baseline_start).count() /
                               kCallsPerRound);
+        if (baseline_ns.back() > 0)
+            ratios.push_back(call_ns.back() / baseline_ns.back());
     }
-    const double call_median = Median(call_ns);
-    const double baseline_median = Median(baseline_ns);
-    state.counters["call_ns"] = call_median;
-    state.counters["baseline_ns"] = baseline_median;
-    state.counters["ratio"] = baseline_median > 0 ? call_median / baseline_median : 0.0;
+    state.counters["call_ns"] = Median(call_ns);
+    state.counters["baseline_ns"] = Median(baseline_ns);
+    state.counters["ratio"] = Median(ratios);
     state.counters["open_handles"] = static_cast<double>(handles);
     state.SetItemsProcessed(state.iterations() * kCallsPerRound);
 }
