@@ -31,45 +31,6 @@ uint32_t PooledClassesOf(GenTLHandle& object)
            BitIf<GenTLDataStream>(object) | BitIf<GenTLBuffer>(object) | BitIf<GenTLEvent>(object);
 }
 
-size_t GenTLHandlePool::Home(GENTL_HANDLE handle) const
-{
-    // Fibonacci hashing: the top bits of the product depend on every bit of the address,
-    // whose low bits (alignment) carry nothing.
-    const uint64_t key = reinterpret_cast<uintptr_t>(handle);
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> hash_shift);
-}
-
-size_t GenTLHandlePool::Probe(GENTL_HANDLE handle) const
-{
-    const size_t mask = slots.size() - 1;
-    size_t i = Home(handle);
-    while (slots[i].entry && slots[i].handle != handle)
-        i = (i + 1) & mask;
-    return i;
-}
-
-GenTLHandlePool::Entry* GenTLHandlePool::FindEntry(GENTL_HANDLE handle) const
-{
-    if (handle == nullptr || count == 0)
-        return nullptr;
-    return slots[Probe(handle)].entry.get();
-}
-
-const GenTLHandlePool::HandleInfo* GenTLHandlePool::Find(GENTL_HANDLE handle) const
-{
-    const Entry* entry = FindEntry(handle);
-    return entry != nullptr ? &entry->info : nullptr;
-}
-
-const GenTLHandlePool::HandleInfo* GenTLHandlePool::Find(GENTL_HANDLE handle, uint32_t& classes) const
-{
-    const Entry* entry = FindEntry(handle);
-    if (entry == nullptr)
-        return nullptr;
-    classes = entry->classes;
-    return &entry->info;
-}
-
 void GenTLHandlePool::ReserveOneMore()
 {
     // At most half full, so that a lookup as a rule finds its handle, or the free slot

@@ -91,9 +91,20 @@ public:
 
     // Null when `handle` is not in the pool. The result stays valid until the entry itself
     // is removed (entering or removing other handles does not move it).
-    const HandleInfo* Find(GENTL_HANDLE handle) const;
+    const HandleInfo* Find(GENTL_HANDLE handle) const
+    {
+        const Entry* entry = FindEntry(handle);
+        return entry != nullptr ? &entry->info : nullptr;
+    }
     // The same, with the object's PooledClassesOf bits in `classes` when found.
-    const HandleInfo* Find(GENTL_HANDLE handle, uint32_t& classes) const;
+    const HandleInfo* Find(GENTL_HANDLE handle, uint32_t& classes) const
+    {
+        const Entry* entry = FindEntry(handle);
+        if (entry == nullptr)
+            return nullptr;
+        classes = entry->classes;
+        return &entry->info;
+    }
     bool Contains(GENTL_HANDLE handle) const { return Find(handle) != nullptr; }
 
     // Enters `handle`, whose parent is null or already in the pool and which is not in it
@@ -137,10 +148,29 @@ private:
         std::unique_ptr<Entry> entry;
     };
 
-    Entry* FindEntry(GENTL_HANDLE handle) const;
+    // Inline, with Probe and Home: every consumer call runs them.
+    Entry* FindEntry(GENTL_HANDLE handle) const
+    {
+        if (handle == nullptr || count == 0)
+            return nullptr;
+        return slots[Probe(handle)].entry.get();
+    }
     // The slot holding `handle`, or the free slot where it would go.
-    size_t Probe(GENTL_HANDLE handle) const;
-    size_t Home(GENTL_HANDLE handle) const;
+    size_t Probe(GENTL_HANDLE handle) const
+    {
+        const size_t mask = slots.size() - 1;
+        size_t i = Home(handle);
+        while (slots[i].entry && slots[i].handle != handle)
+            i = (i + 1) & mask;
+        return i;
+    }
+    size_t Home(GENTL_HANDLE handle) const
+    {
+        // Fibonacci hashing: the top bits of the product depend on every bit of the
+        // address, whose low bits (alignment) carry nothing.
+        const uint64_t key = reinterpret_cast<uintptr_t>(handle);
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> hash_shift);
+    }
     // Makes room for one more entry; may throw, with the table unchanged.
     void ReserveOneMore();
 

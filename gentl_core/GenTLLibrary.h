@@ -85,8 +85,21 @@ private:
     void ReleaseSingleInstanceLock();
     void CreateAndPostConstructSystem();
     // Every check of a lookup but the class test; on success `entry` and its pooled
-    // class bits are set.
-    GC_ERROR FindForUse(GENTL_HANDLE handle, const HandleInfo*& entry, uint32_t& classes) const;
+    // class bits are set. The found case inline, the failures out of line.
+    GC_ERROR FindForUse(GENTL_HANDLE handle, const HandleInfo*& entry, uint32_t& classes) const
+    {
+        if (initialized)
+        {
+            entry = pool.Find(handle, classes);
+            if (entry != nullptr)
+            {
+                GENTL_ASSERT_MSG(entry->ptr, "pool_entry->second.ptr");
+                return RetOK();
+            }
+        }
+        return RetLookupFailure();
+    }
+    GC_ERROR RetLookupFailure() const;
     // The class test, the same answer a dynamic cast of the pooled object gives.
     template <class T>
     static bool IsPooledAs(const HandleInfo& entry, uint32_t classes);

@@ -269,6 +269,20 @@ bool ReadXml4Bytes()
     return ok;
 }
 
+// A 32-bit number register every module has: its read builds nothing, so it shows the
+// port path alone, where the XML's read also copies the text the branding answers.
+constexpr uint64_t kNumberRegister = 0x0F000000;
+
+bool ReadNumber4Bytes()
+{
+    uint32_t value = 0;
+    size_t size = sizeof value;
+    const bool ok =
+        producer->api().GCReadPort(producer->System(), kNumberRegister, &value, &size) == GC_ERR_SUCCESS;
+    benchmark::DoNotOptimize(value);
+    return ok;
+}
+
 struct TimedCall
 {
     const char* name;
@@ -282,6 +296,7 @@ const TimedCall kCalls[] = {
     {"GCGetNumPortURLs", &GetNumPortURLs},
     {"GCGetPortInfo(PORT_INFO_VENDOR)", &GetPortVendor},
     {"GCReadPort(XML_4_bytes)", &ReadXml4Bytes},
+    {"GCReadPort(UINT32)", &ReadNumber4Bytes},
 };
 
 void RegisterCases()
