@@ -35,7 +35,8 @@ class GenTLEvent;
 // The framework classes a consumer call looks a handle up as, one bit each. Which of them
 // an object is never changes, so the pool works it out once, when the handle enters, and
 // a lookup then tests a bit instead of running a dynamic cast (whose type-name compares
-// dominate a call that does little else). Classes without a bit (0) are cast as before.
+// dominate a call that does little else). Other classes (bit 0) are tested by a dynamic
+// cast at each lookup.
 template <class T>
 struct PooledClassBit : std::integral_constant<uint32_t, 0>
 {

@@ -105,7 +105,7 @@ private:
     static bool IsPooledAs(const HandleInfo& entry, uint32_t classes);
     // The pooled object, which IsPooledAs a T, as a T sharing the pool's reference.
     template <class T>
-    static SharedPointer<T> AsPooledClass(const HandleInfo& entry, uint32_t classes);
+    static SharedPointer<T> AsPooledClass(const HandleInfo& entry);
     // Children (lowest handle first, results discarded), then the object itself, then its
     // entry leaves the pool; returns the object's own close result.
     GC_ERROR CloseSubtree(GENTL_HANDLE handle);
@@ -134,7 +134,7 @@ SharedPointer<T> GenTLLibrary::ReserveHandleForUse(GENTL_HANDLE handle, GC_ERROR
     if (IsPooledAs<T>(*entry, classes))
     {
         err = RetOK();
-        return AsPooledClass<T>(*entry, classes);
+        return AsPooledClass<T>(*entry);
     }
     err = RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Requested handle is of unexpected type");
     return SharedPointer<T>();
@@ -152,7 +152,7 @@ bool GenTLLibrary::IsPooledAs(const HandleInfo& entry, uint32_t classes)
 }
 
 template <class T>
-SharedPointer<T> GenTLLibrary::AsPooledClass(const HandleInfo& entry, uint32_t)
+SharedPointer<T> GenTLLibrary::AsPooledClass(const HandleInfo& entry)
 {
     if constexpr (std::is_same<T, GenTLHandle>::value)
         return entry.ptr;
