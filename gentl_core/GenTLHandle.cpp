@@ -68,12 +68,6 @@ void GenTLHandle::Reincarnate()
         is_dead = false;
 }
 
-bool GenTLHandle::IsOpen() const
-{
-    ScopeLock<SimpleLock> guard(object_lock);
-    return is_open;
-}
-
 bool GenTLHandle::IsDead() const
 {
     ScopeLock<SimpleLock> guard(object_lock);

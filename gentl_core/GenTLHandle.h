@@ -41,7 +41,12 @@ public:
     // stream that closed) while a consumer call that looked it up earlier may still be about
     // to open it: the object's DoOpen refuses then (IsRetired).
     void Retire();
-    bool IsOpen() const;
+    // Inline: modules ask on every call they serve.
+    bool IsOpen() const
+    {
+        ScopeLock<SimpleLock> guard(object_lock);
+        return is_open;
+    }
     bool IsDead() const;
 
     void Lock() const { object_lock.Lock(); }

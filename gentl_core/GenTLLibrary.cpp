@@ -298,15 +298,11 @@ GC_ERROR GenTLLibrary::OpenConsumerHandle(const SharedPointer<GenTLHandle>& cand
     return RetOK();
 }
 
-GC_ERROR GenTLLibrary::FindForUse(GENTL_HANDLE handle, const HandleInfo*& entry) const
+GC_ERROR GenTLLibrary::RetLookupFailure() const
 {
     if (!initialized)
         return RetErrMsg(GenTL::GC_ERR_NOT_INITIALIZED, "Attempt to perform operations on an uninitialized library.");
-    entry = pool.Find(handle);
-    if (entry == nullptr)
-        return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Requested handle not found in the pool");
-    GENTL_ASSERT_MSG(entry->ptr, "pool_entry->second.ptr");
-    return RetOK();
+    return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Requested handle not found in the pool");
 }
 
 GC_ERROR GenTLLibrary::CloseSubtree(GENTL_HANDLE handle)

@@ -84,8 +84,28 @@ private:
     static bool RegisterUnloadHandler();
     void ReleaseSingleInstanceLock();
     void CreateAndPostConstructSystem();
-    // Every check of a lookup but the class test; on success `entry` is set.
-    GC_ERROR FindForUse(GENTL_HANDLE handle, const HandleInfo*& entry) const;
+    // Every check of a lookup but the class test; on success `entry` and its pooled
+    // class bits are set. The found case inline, the failures out of line.
+    GC_ERROR FindForUse(GENTL_HANDLE handle, const HandleInfo*& entry, uint32_t& classes) const
+    {
+        if (initialized)
+        {
+            entry = pool.Find(handle, classes);
+            if (entry != nullptr)
+            {
+                GENTL_ASSERT_MSG(entry->ptr, "pool_entry->second.ptr");
+                return RetOK();
+            }
+        }
+        return RetLookupFailure();
+    }
+    GC_ERROR RetLookupFailure() const;
+    // The class test, the same answer a dynamic cast of the pooled object gives.
+    template <class T>
+    static bool IsPooledAs(const HandleInfo& entry, uint32_t classes);
+    // The pooled object, which IsPooledAs a T, as a T sharing the pool's reference.
+    template <class T>
+    static SharedPointer<T> AsPooledClass(const HandleInfo& entry);
     // Children (lowest handle first, results discarded), then the object itself, then its
     // entry leaves the pool; returns the object's own close result.
     GC_ERROR CloseSubtree(GENTL_HANDLE handle);
@@ -105,12 +125,41 @@ SharedPointer<T> GenTLLibrary::ReserveHandleForUse(GENTL_HANDLE handle, GC_ERROR
     static_assert(std::is_base_of<GenTLHandle, T>::value, "only handle objects are pooled");
     ScopeLock<SimpleLock> guard(library_lock);
     const HandleInfo* entry = nullptr;
-    err = FindForUse(handle, entry);
+    uint32_t classes = 0;
+    err = FindForUse(handle, entry, classes);
     if (err != GenTL::GC_ERR_SUCCESS)
         return SharedPointer<T>();
-    SharedPointer<T> instance = DynamicPointerCast<T>(entry->ptr);
-    err = instance ? RetOK() : RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Requested handle is of unexpected type");
-    return instance;
+    // Every return hands back a temporary, which is built in the caller's place: a named
+    // result would be copied out, one more count up and down on the object's counter.
+    if (IsPooledAs<T>(*entry, classes))
+    {
+        err = RetOK();
+        return AsPooledClass<T>(*entry);
+    }
+    err = RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Requested handle is of unexpected type");
+    return SharedPointer<T>();
+}
+
+template <class T>
+bool GenTLLibrary::IsPooledAs(const HandleInfo& entry, uint32_t classes)
+{
+    if constexpr (std::is_same<T, GenTLHandle>::value)
+        return true;
+    else if constexpr (PooledClassBit<T>::value != 0)
+        return (classes & PooledClassBit<T>::value) != 0;
+    else
+        return dynamic_cast<T*>(entry.ptr.get()) != nullptr;
+}
+
+template <class T>
+SharedPointer<T> GenTLLibrary::AsPooledClass(const HandleInfo& entry)
+{
+    if constexpr (std::is_same<T, GenTLHandle>::value)
+        return entry.ptr;
+    else if constexpr (PooledClassBit<T>::value != 0)
+        return StaticPointerCast<T>(entry.ptr);
+    else
+        return DynamicPointerCast<T>(entry.ptr);
 }
 
 template <class T>
@@ -131,7 +180,8 @@ GC_ERROR GenTLLibrary::CloseConsumerHandle(GENTL_HANDLE handle)
     if (!initialized)
         return RetErrMsg(GenTL::GC_ERR_NOT_INITIALIZED,
                          "Close/Unregister: attempt to use a close handle operation with uninitialized library.");
-    const HandleInfo* entry = pool.Find(handle);
+    uint32_t classes = 0;
+    const HandleInfo* entry = pool.Find(handle, classes);
     if (entry == nullptr)
     {
         // Unregistering an event that is not registered answers "not initialised".
@@ -139,7 +189,7 @@ GC_ERROR GenTLLibrary::CloseConsumerHandle(GENTL_HANDLE handle)
             std::is_same<T, GenTLEvent>::value ? GenTL::GC_ERR_NOT_INITIALIZED : GenTL::GC_ERR_INVALID_HANDLE;
         return RetErrMsg(code, "Close/Unregister: requested handle not found in the pool");
     }
-    if (!DynamicPointerCast<T>(entry->ptr))
+    if (!IsPooledAs<T>(*entry, classes))
         return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Close/Unregister: requested handle is of unexpected type");
     return CloseSubtree(handle);
 }

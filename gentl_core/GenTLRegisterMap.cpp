@@ -189,7 +189,7 @@ void GenTLRegisterMap::FinalizeRegMap()
     if (!registers.empty())
     {
         std::vector<DummyRegister> gaps;
-        for (RegIter it = registers.begin(), next = std::next(it); next != registers.end(); ++it, ++next)
+        for (auto it = registers.begin(), next = std::next(it); next != registers.end(); ++it, ++next)
         {
             const uint64_t gap_start = it->address + it->size;
             GENTL_ASSERT(gap_start <= next->address);
@@ -201,8 +201,61 @@ void GenTLRegisterMap::FinalizeRegMap()
         const Register& last = *registers.rbegin();
         end_address = last.address + last.size;
         registers.insert(DummyRegister(end_address, 1));
+        table.assign(registers.begin(), registers.end());
+        registers.clear();
+        BuildStartIndex();
     }
     finalized = true;
+}
+
+namespace
+{
+// Fibonacci hashing: the top bits of the product depend on every bit of the address.
+size_t StartHome(uint64_t address, unsigned int shift)
+{
+    return static_cast<size_t>((address * 0x9E3779B97F4A7C15ull) >> shift);
+}
+} // namespace
+
+void GenTLRegisterMap::BuildStartIndex()
+{
+    // A table too large for 32-bit indexes is served by the binary search alone.
+    if (table.size() >= NO_REGISTER / 2)
+        return;
+    size_t size = 16;
+    unsigned int shift = 60;
+    while (size < table.size() * 2)
+    {
+        size *= 2;
+        --shift;
+    }
+    start_index.assign(size, StartSlot{0, NO_REGISTER});
+    start_shift = shift;
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        size_t slot = StartHome(table[i].address, start_shift);
+        while (start_index[slot].index != NO_REGISTER)
+            slot = (slot + 1) & mask;
+        start_index[slot] = StartSlot{table[i].address, static_cast<uint32_t>(i)};
+    }
+}
+
+bool GenTLRegisterMap::FindByStart(uint64_t address, size_t& index) const
+{
+    if (start_index.empty())
+        return false;
+    const size_t mask = start_index.size() - 1;
+    for (size_t slot = StartHome(address, start_shift); start_index[slot].index != NO_REGISTER;
+         slot = (slot + 1) & mask)
+    {
+        if (start_index[slot].address == address)
+        {
+            index = start_index[slot].index;
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- Serving ----------------------------------------------------------------------------
@@ -249,10 +302,25 @@ bool GenTLRegisterMap::RangeInBounds(uint64_t address, size_t size) const
 
 void GenTLRegisterMap::CoveredRange(uint64_t address, size_t size, RegIter& first, RegIter& last) const
 {
-    // Inside the bounds every byte belongs to a register or a gap placeholder.
-    first = registers.find(TestRegister(address));
-    last = registers.find(TestRegister(address + size - 1));
-    GENTL_ASSERT(first != registers.end() && last != registers.end());
+    // Inside the bounds every byte belongs to a register or a gap placeholder, and the
+    // table ends with the placeholder behind the last byte, so neither search runs off.
+    size_t index = 0;
+    if (FindByStart(address, index))
+    {
+        first = table.begin() + static_cast<std::ptrdiff_t>(index);
+    }
+    else
+    {
+        first = std::upper_bound(table.begin(), table.end(), address,
+                                 [](uint64_t value, const Register& reg) { return value < reg.address; });
+        GENTL_ASSERT(first != table.begin());
+        --first;
+    }
+    const uint64_t last_byte = address + size - 1;
+    last = first;
+    while (last_byte - last->address >= last->size)
+        ++last;
+    GENTL_ASSERT(last != table.end());
 }
 
 RegAccess GenTLRegisterMap::ResolvedAccess(const Register& reg)
@@ -274,7 +342,9 @@ GC_ERROR GenTLRegisterMap::CheckRequest(uint64_t address, size_t size, bool writ
     stop = std::next(last);
     for (RegIter it = first; it != stop; ++it)
     {
-        if (!it->IsValid())
+        // The table holds plain Register copies, so the flag is the whole answer and the
+        // call needs no dispatch.
+        if (!it->Register::IsValid())
             return RetErrMsg(GC_ERR_INVALID_ADDRESS, write ? "The write request contains invalid addresses."
                                                            : "The read request contains invalid addresses.");
         const RegAccess access = ResolvedAccess(*it);
@@ -426,7 +496,11 @@ GC_ERROR GenTLRegisterMap::ReadNumRegHelper(size_t offset, size_t size, void* ds
     const GC_ERROR err = ReadRegDispatch(id, value);
     if (err != GC_ERR_SUCCESS)
         return RetRethrow(err);
-    std::memcpy(dst, reinterpret_cast<const uint8_t*>(&value) + offset, size);
+    // The whole value, the usual request, as a copy of fixed size (no call).
+    if (size == sizeof(T))
+        std::memcpy(dst, &value, sizeof(T));
+    else
+        std::memcpy(dst, reinterpret_cast<const uint8_t*>(&value) + offset, size);
     return RetOK();
 }
 

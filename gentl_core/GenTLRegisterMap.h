@@ -223,7 +223,11 @@ protected:
 
 private:
     using RegisterSet = std::set<Register, RegisterCompare>;
-    using RegIter = RegisterSet::const_iterator;
+    // Once finalized, the registers and placeholders in address order, each ending where
+    // the next begins: a request finds its first register by one binary search over
+    // contiguous memory, and the rest by walking on.
+    using RegisterTable = std::vector<Register>;
+    using RegIter = RegisterTable::const_iterator;
 
     // The covered registers [first, stop) of a request that passed every check.
     GC_ERROR CheckRequest(uint64_t address, size_t size, bool write, RegIter& first, RegIter& stop);
@@ -253,7 +257,23 @@ private:
     GC_ERROR WriteRegDispatch(unsigned int id, const T& value);
     GC_ERROR GetRegSizeDispatch(unsigned int id, size_t& size);
 
-    RegisterSet registers;
+    // The table index of the register starting at `address`, found by hash: consumers
+    // address registers at their start almost always. Not every start is indexed.
+    bool FindByStart(uint64_t address, size_t& index) const;
+    void BuildStartIndex();
+
+    RegisterSet registers;  // while declaring: refuses overlaps
+    RegisterTable table;    // once finalized
+    // Open addressing over the start addresses of `table`, at most half full; a slot
+    // with index NO_REGISTER is free.
+    struct StartSlot
+    {
+        uint64_t address;
+        uint32_t index;
+    };
+    static constexpr uint32_t NO_REGISTER = UINT32_MAX;
+    std::vector<StartSlot> start_index;  // empty or a power of two long
+    unsigned int start_shift = 64;       // 64 - log2(start_index.size())
     uint64_t lowest_address = 0;
     uint64_t end_address = 0;  // one past the last declared byte
     bool finalized = false;

@@ -51,6 +51,11 @@ struct TagDispatchDynamicCast
 {
 };
 
+// Selects the unchecked base-to-derived constructor, for callers that know the class.
+struct TagDispatchStaticCast
+{
+};
+
 template <class T>
 class SharedPointer
 {
@@ -110,6 +115,15 @@ public:
         {
             counter = new AtomicCounter(1);
         }
+    }
+
+    // Base-to-derived conversion of an object the caller knows to be a T: shares the
+    // object and its count, and allocates nothing.
+    template <class U>
+    SharedPointer(const SharedPointer<U>& other, TagDispatchStaticCast)
+        : pointer(static_cast<T*>(other.pointer)), counter(other.counter)
+    {
+        ++*counter;
     }
 
     ~SharedPointer() { Release(); }
@@ -184,6 +198,14 @@ template <class T, class U>
 SharedPointer<T> DynamicPointerCast(const SharedPointer<U>& source)
 {
     return SharedPointer<T>(source, TagDispatchDynamicCast());
+}
+
+// `source` as a T, which its object must be (a wrong class is undefined behaviour).
+template <class T, class U>
+SharedPointer<T> StaticPointerCast(const SharedPointer<U>& source)
+{
+    static_assert(std::is_base_of<U, T>::value, "a static cast goes from a base to a derived class");
+    return SharedPointer<T>(source, TagDispatchStaticCast());
 }
 
 // Whether two SharedPointers hold the same raw pointer (two empty ones are equal).

@@ -24,16 +24,6 @@ SimpleLock::~SimpleLock()
     CORETLpThreadRecursiveMutexDestroy(&mutex);
 }
 
-void SimpleLock::Lock()
-{
-    CORETLpThreadRecursiveMutexLock(&mutex);
-}
-
-void SimpleLock::Unlock()
-{
-    CORETLpThreadRecursiveMutexUnlock(&mutex);
-}
-
 // ---- ConditionVariable ----
 
 ConditionVariable::ConditionVariable() : mutex(nullptr), condition(nullptr), pending_aborts(0), abort_all(false)

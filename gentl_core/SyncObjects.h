@@ -5,6 +5,7 @@
 // all built on the operating-system layer of ThreadInterface.h.
 
 #include "CoreAssert.h"
+#include "ThreadInterface.h"
 
 #include <cstdint>
 #include <string>
@@ -24,8 +25,9 @@ public:
     SimpleLock(const SimpleLock&) = delete;
     SimpleLock& operator=(const SimpleLock&) = delete;
 
-    void Lock();
-    void Unlock();
+    // Inline: taken and released on every consumer call, often more than once.
+    void Lock() { CORETLRecursiveMutexLockInline(&mutex); }
+    void Unlock() { CORETLRecursiveMutexUnlockInline(&mutex); }
 
 private:
     void* mutex;  // OS-layer recursive mutex

@@ -11,7 +11,10 @@
 namespace GenTLCore
 {
 
-int32_t NativeRecursiveMutex = 0;
+// Every framework object lock is a recursive mutex, taken on each consumer call: the
+// native one costs one atomic operation each way, where the emulation takes and releases
+// an inner mutex and switches cancellation off and on around it.
+int32_t NativeRecursiveMutex = 1;
 std::atomic<CORETLAllocFunction> CORETLAllocOverride{nullptr};
 
 namespace

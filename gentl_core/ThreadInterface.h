@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <pthread.h>
 #include <sys/time.h>
 #include <time.h>
 
@@ -45,8 +47,9 @@ constexpr int32_t CORETL_KIND_RECURSIVE_MUTEX_NATIVE = 4;
 constexpr int32_t CORETL_KIND_CONDITION = 20;
 
 // Non-zero makes CORETLpThreadRecursiveMutexInit create native recursive pthread
-// mutexes (kind 4) instead of the emulated ones (kind 3). Left at 0 by the library;
-// read only when a recursive mutex is created.
+// mutexes (kind 4) instead of the emulated ones (kind 3). Set by the library, since POSIX
+// offers the recursive type everywhere it runs; read only when a recursive mutex is
+// created, so mutexes of both kinds may exist at once.
 extern int32_t NativeRecursiveMutex;
 
 // While set, CORETLAlloc calls this instead of malloc. Out of memory cannot be provoked
@@ -71,6 +74,33 @@ int32_t CORETLpThreadRecursiveMutexInit(void** handle);
 int32_t CORETLpThreadRecursiveMutexLock(void** handle);
 int32_t CORETLpThreadRecursiveMutexUnlock(void** handle);
 int32_t CORETLpThreadRecursiveMutexDestroy(void** handle);
+
+// The kind code in the header of the block a handle points into.
+inline int32_t CORETLKindOf(const void* handle)
+{
+    int32_t kind = 0;
+    std::memcpy(&kind, static_cast<const char*>(handle) - 8, sizeof kind);
+    return kind;
+}
+
+// Lock and unlock of a recursive mutex with the native kind's path inline: every
+// framework object lock runs through here on every consumer call, where two more calls
+// around the mutex operation cost as much as the operation itself. Same results as
+// CORETLpThreadRecursiveMutexLock and CORETLpThreadRecursiveMutexUnlock.
+inline int32_t CORETLRecursiveMutexLockInline(void** handle)
+{
+    if (CORETLKindOf(*handle) == CORETL_KIND_RECURSIVE_MUTEX_NATIVE)
+        return pthread_mutex_lock(static_cast<pthread_mutex_t*>(*handle)) == 0 ? CORETL_OK : CORETL_ERR_MUTEX_LOCK;
+    return CORETLpThreadRecursiveMutexLock(handle);
+}
+
+inline int32_t CORETLRecursiveMutexUnlockInline(void** handle)
+{
+    if (CORETLKindOf(*handle) == CORETL_KIND_RECURSIVE_MUTEX_NATIVE)
+        return pthread_mutex_unlock(static_cast<pthread_mutex_t*>(*handle)) == 0 ? CORETL_OK
+                                                                                : CORETL_ERR_MUTEX_UNLOCK;
+    return CORETLpThreadRecursiveMutexUnlock(handle);
+}
 
 // Condition (kind 20); waits are measured on the real-time clock.
 int32_t CORETLpThreadCondInit(void** handle);

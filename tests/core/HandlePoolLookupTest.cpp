@@ -1,9 +1,15 @@
 // Resolving consumer handles through the pool: the class check, handles the pool does not
 // know, the parents recorded at open, and the library information the System answers.
 
+#include "AllocationFailure.h"
+#include "GenTLModule.h"
+#include "GenTLPort.h"
 #include "HandlePoolTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace PoolTest;
 using namespace GenTL;
@@ -60,6 +66,80 @@ TEST_F(HandlePoolTest, LookupGivesTheObjectAsTheRequestedClassOrRefuses)
             EXPECT_EQ(LastError().text, c.text) << c.what;
         }
     }
+}
+
+// The pool is a hash table that closes its gaps on every removal: among thousands of
+// handles opened and closed out of order, each open one must still be found as itself
+// and each closed one not at all, also after new handles took the freed places.
+TEST_F(HandlePoolTest, AmongThousandsOpenedAndClosedOutOfOrderEachOpenHandleIsFound)
+{
+    const GENTL_HANDLE hsys = OpenSystem();
+    constexpr size_t count = 3000;
+    std::vector<SharedPointer<FakeModule>> modules;
+    std::vector<bool> open;
+    for (size_t i = 0; i < count; ++i)
+    {
+        modules.push_back(OpenUnder(hsys, "module" + std::to_string(i)));
+        open.push_back(true);
+    }
+    // 1237 and 3000 have no common divisor: every index comes once, far from its neighbours.
+    for (size_t step = 0, i = 0; step < count; ++step, i = (i + 1237) % count)
+    {
+        if (i % 3 != 0)
+        {
+            ASSERT_EQ(library.CloseConsumerHandle<FakeModule>(H(modules[i])), GC_ERR_SUCCESS) << i;
+            open[i] = false;
+        }
+    }
+    for (size_t i = 0; i < count / 2; ++i)
+    {
+        modules.push_back(OpenUnder(hsys, "late" + std::to_string(i)));
+        open.push_back(true);
+    }
+
+    size_t wrong = 0;
+    for (size_t i = 0; i < modules.size(); ++i)
+    {
+        const Lookup found = LookUpAs<FakeModule>(library, H(modules[i]));
+        const bool right = open[i] ? found.code == GC_ERR_SUCCESS && found.found == H(modules[i])
+                                   : found.code == GC_ERR_INVALID_HANDLE && found.found == nullptr;
+        if (!right)
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(LookUpAs<GenTLSystem>(library, hsys).found, hsys);
+}
+
+// Every consumer call looks its handle up, and a node map polls registers all the time:
+// neither may cost an allocation once the handle is found.
+TEST_F(HandlePoolTest, AFoundHandleAndANumberRegisterReadAllocateNothing)
+{
+#ifdef CORE_TEST_ALLOCATION_FAILURE_UNAVAILABLE
+    GTEST_SKIP() << "operator new belongs to the ThreadSanitizer runtime";
+#endif
+    const GENTL_HANDLE hsys = OpenSystem();
+    SharedPointer<FakeModule> module = OpenUnder(hsys, "module");
+    constexpr uint64_t read_zero_register = 0x0F000000;
+    uint32_t value = 1;
+    size_t size = sizeof value;
+    GC_ERROR codes[6] = {};
+    GC_ERROR read = GC_ERR_ERROR;
+    {
+        CoreTest::OutOfMemory no_memory;
+        const SharedPointer<GenTLSystem> as_system = library.ReserveHandleForUse<GenTLSystem>(hsys, codes[0]);
+        const SharedPointer<GenTLModule> as_module = library.ReserveHandleForUse<GenTLModule>(hsys, codes[1]);
+        const SharedPointer<GenTLHandle> as_handle = library.ReserveHandleForUse<GenTLHandle>(hsys, codes[2]);
+        const SharedPointer<FakeModule> as_own_class = library.ReserveHandleForUse<FakeModule>(H(module), codes[3]);
+        const SharedPointer<GenTLHandle> other = library.ReserveHandleForUse<GenTLHandle>(H(module), codes[4]);
+        const SharedPointer<GenTLPort> as_port = library.ReserveHandleForUse<GenTLPort>(hsys, codes[5]);
+        if (as_port)
+            read = as_port->ReadPort(read_zero_register, &value, &size);
+    }
+    for (GC_ERROR code : codes)
+        EXPECT_EQ(code, GC_ERR_SUCCESS);
+    EXPECT_EQ(read, GC_ERR_SUCCESS);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(size, sizeof value);
 }
 
 TEST_F(HandlePoolTest, AReferenceFromALookupKeepsTheObjectAliveAfterItsHandleIsClosed)

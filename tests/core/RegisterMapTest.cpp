@@ -262,6 +262,51 @@ TEST(RegisterMapTest, WritesByteForByte)
     }
 }
 
+// A module-sized table is small; a producer's may hold thousands of registers, with gaps
+// between them. Each register is found from its first byte and from inside it, and each
+// gap is still refused, whatever the size of the map.
+TEST(RegisterMapTest, EveryRegisterOfALargeMapIsFoundFromItsStartAndFromInside)
+{
+    constexpr unsigned int count = 3000;
+    class LargeMap : public LoggingRegisterMap
+    {
+    public:
+        void Build()
+        {
+            // Four bytes of register, eight of gap.
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                AddUint32Register(0x1000 + 12 * i, REG_RO, i + 1);
+                values[i + 1] = BytesOf<uint32_t>(0xA0000000u + i);
+            }
+            ExtendRegMap();
+            FinalizeRegMap();
+        }
+    };
+    LargeMap map;
+    map.Build();
+    unsigned int wrong = 0;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        const uint64_t address = 0x1000 + 12 * i;
+        uint32_t whole = 0;
+        size_t size = sizeof whole;
+        uint16_t upper = 0;
+        size_t upper_size = sizeof upper;
+        uint32_t gap = 0;
+        size_t gap_size = sizeof gap;
+        const bool right = map.ReadFromRegMap(address, &whole, size) == GC_ERR_SUCCESS &&
+                           whole == 0xA0000000u + i &&
+                           map.ReadFromRegMap(address + 2, &upper, upper_size) == GC_ERR_SUCCESS &&
+                           upper == 0xA000 &&
+                           (i + 1 == count ||
+                            map.ReadFromRegMap(address + 4, &gap, gap_size) == GC_ERR_INVALID_ADDRESS);
+        if (!right)
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(RegisterMapTest, BoundsAndSizesAreCheckedWithoutWrapping)
 {
     constexpr uint64_t MAX = std::numeric_limits<uint64_t>::max();

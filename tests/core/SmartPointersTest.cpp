@@ -9,6 +9,7 @@
 using GenTLCore::DynamicPointerCast;
 using GenTLCore::MakeSharedPointer;
 using GenTLCore::SharedPointer;
+using GenTLCore::StaticPointerCast;
 
 namespace
 {
@@ -92,6 +93,35 @@ TEST_F(SharedPointerTest, DynamicCastSharesTheCountOnlyWhenItSucceeds)
     SharedPointer<Base> empty;
     EXPECT_FALSE(DynamicPointerCast<Derived>(empty));
     EXPECT_FALSE(DynamicPointerCast<Base>(empty));
+}
+
+TEST_F(SharedPointerTest, StaticCastSharesTheCountAndFindsTheDerivedObject)
+{
+    // The known base sits behind another one, so the cast must move the pointer.
+    struct Front
+    {
+        virtual ~Front() = default;
+        int front = 1;
+    };
+    struct Behind : Front, Base
+    {
+        int value = 5;
+    };
+    SharedPointer<Behind> original = MakeSharedPointer<Behind>();
+    SharedPointer<Base> base = original;
+    ASSERT_NE(static_cast<void*>(base.get()), static_cast<void*>(original.get()));
+    original.reset();
+
+    SharedPointer<Behind> cast = StaticPointerCast<Behind>(base);
+    EXPECT_EQ(cast.get()->value, 5);
+    EXPECT_EQ(static_cast<Base*>(cast.get()), base.get());
+    EXPECT_EQ(base.UseCount(), 2);
+
+    base.reset();
+    EXPECT_EQ(base_destroyed, 0) << "the cast result keeps the object alive";
+    EXPECT_EQ(cast.UseCount(), 1);
+    cast.reset();
+    EXPECT_EQ(base_destroyed, 1);
 }
 
 TEST_F(SharedPointerTest, SelfAssignmentKeepsTheCount)
