@@ -103,22 +103,6 @@ GC_ERROR RetUnknownInfoCmd()
     return RetErrMsg(GC_ERR_NOT_IMPLEMENTED, "GetInterfaceInfo: unknown interface info command requested");
 }
 
-// A producer that cannot allocate its Device counts as one that answered nothing.
-SharedPointer<GenTLLocalDevice> EmptyOnAllocationFailure(
-    const std::function<SharedPointer<GenTLLocalDevice>()>& create)
-{
-    try
-    {
-        return create();
-    }
-    catch (const std::bad_alloc&)
-    {
-    }
-    catch (const std::length_error&)
-    {
-    }
-    return SharedPointer<GenTLLocalDevice>();
-}
 } // namespace
 
 GenTLInterface::GenTLInterface(const SharedPointer<InterfaceTag>& tag)
@@ -129,7 +113,7 @@ GenTLInterface::GenTLInterface(const SharedPointer<InterfaceTag>& tag)
 GenTLInterface::~GenTLInterface()
 {
     GENTL_ASSERT(!IsOpen());
-    GENTL_ASSERT(all_devs.empty());
+    GENTL_ASSERT(devs.Empty());
 }
 
 std::string GenTLInterface::GetDisplayName() const
@@ -177,7 +161,7 @@ GC_ERROR GenTLInterface::GetNumDevices(uint32_t* num_devices) const
         return RetInterfaceClosed("GetNumDevices");
     if (num_devices == nullptr)
         return RetErrMsg(GC_ERR_INVALID_PARAMETER, "GetNumDevices: invalid num_devices pointer");
-    *num_devices = nr_published_devs;
+    *num_devices = devs.NumPublished();
     return RetOK();
 }
 
@@ -186,19 +170,9 @@ GC_ERROR GenTLInterface::GetDeviceID(uint32_t index, char* id, size_t* size) con
     ScopeLock<SimpleLock> guard(GetInstLock());
     if (!IsOpen())
         return RetInterfaceClosed("GetDeviceID");
-    if (index >= nr_published_devs)
+    if (index >= devs.NumPublished())
         return RetErrMsg(GC_ERR_INVALID_INDEX, "GetDeviceID: invalid device index, exceeding number of devices");
-    return AnswerOrOutOfMemory([&] { return ReportSimpleString(id, size, all_devs[index]->GetID()); });
-}
-
-const GenTLLocalDevice* GenTLInterface::FindPublished(const std::string& id) const
-{
-    for (uint32_t i = 0; i < nr_published_devs; ++i)
-    {
-        if (all_devs[i]->GetID() == id)
-            return all_devs[i].get();
-    }
-    return nullptr;
+    return AnswerOrOutOfMemory([&] { return ReportSimpleString(id, size, devs.Published(index)->GetID()); });
 }
 
 GC_ERROR GenTLInterface::GetDeviceInfo(const char* id, DEVICE_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer,
@@ -210,7 +184,7 @@ GC_ERROR GenTLInterface::GetDeviceInfo(const char* id, DEVICE_INFO_CMD cmd, INFO
     if (id == nullptr)
         return RetErrMsg(GC_ERR_INVALID_PARAMETER, "GetDeviceInfo: invalid device ID pointer");
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
-        const GenTLLocalDevice* device = FindPublished(id);
+        const GenTLLocalDevice* device = devs.FindPublished(id);
         if (device == nullptr)
             return RetErrMsg(GC_ERR_INVALID_ID, "GetDeviceInfo: invalid device ID, no such device exists");
         return RetRethrow(device->GetDeviceInfo(cmd, type, buffer, size));
@@ -230,8 +204,8 @@ GC_ERROR GenTLInterface::GetDeviceToOpen(const char* id, DEVICE_ACCESS_FLAGS fla
         return RetErrMsg(GC_ERR_INVALID_PARAMETER, "DevOpen: invalid device ID pointer");
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
         const TestModIDAltID<GenTLLocalDevice> named(id);
-        auto match = std::find_if(all_devs.begin(), all_devs.end(), named);
-        if (match == all_devs.end() || (*match)->IsDead())
+        SharedPointer<GenTLLocalDevice> match = devs.Find(named);
+        if (!match || match->IsDead())
         {
             // Not published: index-based queries stay as the consumer last saw them. The
             // producer bounds the listening time the default time-out stands for.
@@ -241,15 +215,15 @@ GC_ERROR GenTLInterface::GetDeviceToOpen(const char* id, DEVICE_ACCESS_FLAGS fla
                     : DiscoverUnchecked(false, GetBranding()->DefaultDiscoveryTimeout(), std::string(), std::string());
             if (err != GC_ERR_SUCCESS)
                 return RetRethrow(err);
-            match = std::find_if(all_devs.begin(), all_devs.end(), named);
-            if (match == all_devs.end())
+            match = devs.Find(named);
+            if (!match)
                 return RetErrMsg(GC_ERR_INVALID_ID, "DevOpen: invalid device ID, no such device exists");
         }
-        if ((*match)->IsDead())
+        if (match->IsDead())
             return RetErrMsg(GC_ERR_ACCESS_DENIED,
                              "DevOpen: the requested device exists in the list, but is marked as inaccessible");
-        (*match)->SetNextOpenFlag(flags);
-        dev = *match;
+        match->SetNextOpenFlag(flags);
+        dev = match;
         return RetOK();
     });
 }
@@ -260,20 +234,12 @@ GC_ERROR GenTLInterface::UpdateDeviceList(bool8_t* changed, uint64_t timeout)
     if (!IsOpen())
         return RetInterfaceClosed("UpdateDeviceList");
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
-        // Held, not just their addresses: an erased device's memory may be reused by a new
-        // one, which must still count as a change.
-        const std::vector<SharedPointer<GenTLLocalDevice>> published(all_devs.begin(),
-                                                                     all_devs.begin() + nr_published_devs);
+        const DeviceList::ModuleList published = devs.PublishedSnapshot();
         const GC_ERROR err = DiscoverUnchecked(true, timeout, std::string(), std::string());
         if (err != GC_ERR_SUCCESS)
             return RetRethrow(err);
         if (changed != nullptr)
-        {
-            bool differs = nr_published_devs != published.size();
-            for (size_t i = 0; !differs && i < published.size(); ++i)
-                differs = all_devs[i].get() != published[i].get();
-            *changed = differs ? 1 : 0;
-        }
+            *changed = devs.PublishedDiffers(published) ? 1 : 0;
         return RetOK();
     });
 }
@@ -295,14 +261,6 @@ GC_ERROR GenTLInterface::DeviceDiscoveryWorker(bool update, uint64_t timeout, co
     if (!IsOpen())
         return RetInterfaceClosed("DiscoverDevices");
     return AnswerOrOutOfMemory([&] { return DiscoverUnchecked(update, timeout, key, value); });
-}
-
-void GenTLInterface::EraseDevice(size_t index)
-{
-    GENTL_ASSERT(index < all_devs.size());
-    all_devs.erase(all_devs.begin() + static_cast<std::ptrdiff_t>(index));
-    if (index < nr_published_devs)
-        --nr_published_devs;
 }
 
 // Runs under the Interface lock on an open Interface.
@@ -331,82 +289,13 @@ GC_ERROR GenTLInterface::DiscoverUnchecked(bool update, uint64_t timeout, const 
             tags.push_back(probed);
     }
 
-    if (update)
-    {
-        TLLOG("DevDisc", TLLOG_INFO) << "Checking for dead device objects to be destroyed" << std::endl;
-        for (size_t i = all_devs.size(); i-- > 0;)
-        {
-            if (all_devs[i]->IsDead() && !all_devs[i]->IsOpen())
-                EraseDevice(i);
-        }
-    }
-
-    TLLOG("DevDisc", TLLOG_INFO) << "Inspecting candidates reported by discovery engine" << std::endl;
-    std::set<std::string> found;
-    for (const SharedPointer<DeviceTag>& tag : tags)
-    {
-        GENTL_ASSERT_MSG(tag, "the device listing yields no empty tag");
-        const std::string unique = tag->GetUniqueString();
-        TLLOG("DevDisc", TLLOG_INFO) << "Considering candidate tagged as " << unique << std::endl;
-        const auto known =
-            std::find_if(all_devs.begin(), all_devs.end(),
-                         [&](const SharedPointer<GenTLLocalDevice>& dev) { return dev->IsSameDevice(tag.get()); });
-        if (known != all_devs.end())
-        {
-            const std::string id = (*known)->GetID();
-            TLLOG("DevDisc", TLLOG_INFO) << "The device is already in the list as " << id << ", skipping."
-                                         << std::endl;
-            found.insert(id);
-            (*known)->UpdateDeviceTag(tag.get());
-            continue;
-        }
-        if (unique.empty())
-        {
-            TLLOG("DevDisc", TLLOG_ERROR)
-                << "A device could not be added to the list due to missing identity (unique string)." << std::endl;
-            continue;
-        }
-        const SharedPointer<GenTLLocalDevice> created = EmptyOnAllocationFailure([&] {
-            SharedPointer<GenTLLocalDevice> dev = CreateDevice(tag);
-            if (dev)
-                dev->PostConstruct();
-            return dev;
-        });
-        if (!created)
-            return RetErrDirect(GC_ERR_OUT_OF_MEMORY);
-        all_devs.push_back(created);
-        const std::string id = created->GetID();
-        found.insert(id);
-        TLLOG("DevDisc", TLLOG_INFO) << "Added the device to the list as " << id << std::endl;
-    }
-
-    TLLOG("DevDisc", TLLOG_INFO) << "Checking for existing device objects that were not rediscovered" << std::endl;
-    for (size_t i = 0; i < all_devs.size();)
-    {
-        GenTLLocalDevice& dev = *all_devs[i];
-        if (found.count(dev.GetID()) != 0)
-        {
-            dev.Reincarnate();
-        }
-        else if (update && !dev.IsOpen())
-        {
-            EraseDevice(i);
-            continue;
-        }
-        else
-        {
-            dev.MarkDead();
-        }
-        ++i;
-    }
-
-    if (update)
-    {
-        const auto unpublished = std::stable_partition(all_devs.begin(), all_devs.end(),
-                                                       TestModIDSet<GenTLLocalDevice>(std::move(found)));
-        nr_published_devs = static_cast<uint32_t>(unpublished - all_devs.begin());
-    }
-    return RetOK();
+    DeviceList::Hooks_ hooks;
+    hooks.noun = "device";
+    hooks.article = "A";
+    hooks.is_same = [](const GenTLLocalDevice& dev, const DeviceTag* tag) { return dev.IsSameDevice(tag); };
+    hooks.rediscovered = [](GenTLLocalDevice& dev, const DeviceTag* tag) { dev.UpdateDeviceTag(tag); };
+    hooks.create = [this](const SharedPointer<DeviceTag>& tag) { return CreateDevice(tag); };
+    return devs.Merge(update, tags, hooks);
 }
 
 bool GenTLInterface::IsSameInterface(const InterfaceTag* tag) const
@@ -427,21 +316,12 @@ bool GenTLInterface::VerifyAlternativeID(const std::string& key, const std::stri
 
 // ---- Selector ---------------------------------------------------------------------------
 
-uint32_t GenTLInterface::ClampedSelector()
-{
-    if (nr_published_devs == 0)
-        return 0;
-    if (nodemap_dev_sel >= nr_published_devs)
-        nodemap_dev_sel = nr_published_devs - 1;
-    return nodemap_dev_sel;
-}
-
 GenTLLocalDevice* GenTLInterface::GetSelectedDevice()
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
-    if (nr_published_devs == 0)
+    if (devs.NumPublished() == 0)
         return nullptr;
-    return all_devs[ClampedSelector()].get();
+    return devs.Published(devs.ClampSelector(nodemap_dev_sel)).get();
 }
 
 uint64_t GenTLInterface::UpdateListTimeout() const
@@ -463,8 +343,7 @@ GC_ERROR GenTLInterface::DoOpen()
 GC_ERROR GenTLInterface::DoClose()
 {
     // The pool has closed every open Device before the Interface.
-    all_devs.clear();
-    nr_published_devs = 0;
+    devs.Clear();
     nodemap_dev_sel = 0;
     Disconnect();
     return GC_ERR_SUCCESS;
@@ -537,8 +416,8 @@ GC_ERROR GenTLInterface::DoReadRegister(unsigned int id, uint32_t& value)
     case REG_TL_VERSIONS_AVAILABLE: value = brand->TLTypeName() == "Custom" ? 0 : 1; return RetOK();
     case REG_TL_VERSION_MAJOR: value = brand->TLSpecVersionMajor(); return RetOK();
     case REG_TL_VERSION_MINOR: value = brand->TLSpecVersionMinor(); return RetOK();
-    case REG_NR_DEVICES: value = nr_published_devs; return RetOK();
-    case REG_DEVICE_SELECTOR: value = ClampedSelector(); return RetOK();
+    case REG_NR_DEVICES: value = devs.NumPublished(); return RetOK();
+    case REG_DEVICE_SELECTOR: value = devs.ClampSelector(nodemap_dev_sel); return RetOK();
     case REG_DEVICE_UPDATE_TIMEOUT: value = dev_update_timeout; return RetOK();
     case REG_MAGIC_READ_ZERO: value = 0; return RetOK();
     case REG_DEVICE_ACCESS_STATUS:

@@ -19,6 +19,7 @@
 // whether it is open or not (TLGetInterfaceInfo asks closed Interfaces too).
 
 #include "GenTLModule.h"
+#include "GenTLPublishedList.h"
 #include "GenTL_v1_6.h"
 #include "SmartPointers.h"
 
@@ -109,15 +110,12 @@ private:
     // The merge on an open Interface under its lock; allocation failures may leave the
     // work done so far, but never a published count beyond the list.
     GC_ERROR DiscoverUnchecked(bool update, uint64_t timeout, const std::string& key, const std::string& value);
-    void EraseDevice(size_t index);
-    const GenTLLocalDevice* FindPublished(const std::string& id) const;
-    uint32_t ClampedSelector();
     uint64_t UpdateListTimeout() const;
 
+    using DeviceList = PublishedList<GenTLLocalDevice, DeviceTag>;
     const SharedPointer<InterfaceTag> itf_tag;
     const std::string module_id;
-    std::vector<SharedPointer<GenTLLocalDevice>> all_devs;
-    uint32_t nr_published_devs = 0;
+    DeviceList devs;
     uint32_t nodemap_dev_sel = 0;
     uint32_t dev_update_timeout = 0;
 };

@@ -97,21 +97,6 @@ GC_ERROR RetNoProducerPath()
     return RetErrMsg(GenTL::GC_ERR_ERROR, "Internal error: failed to query the producer path");
 }
 
-// A producer that cannot allocate its Interface counts as one that answered nothing.
-SharedPointer<GenTLInterface> EmptyOnAllocationFailure(const std::function<SharedPointer<GenTLInterface>()>& create)
-{
-    try
-    {
-        return create();
-    }
-    catch (const std::bad_alloc&)
-    {
-    }
-    catch (const std::length_error&)
-    {
-    }
-    return SharedPointer<GenTLInterface>();
-}
 } // namespace
 
 GenTLSystem::GenTLSystem() : module_id(BuildSystemID(true))
@@ -125,7 +110,7 @@ GenTLSystem::GenTLSystem() : module_id(BuildSystemID(true))
 GenTLSystem::~GenTLSystem()
 {
     GENTL_ASSERT(!IsOpen());
-    GENTL_ASSERT(all_itfs.empty());
+    GENTL_ASSERT(itfs.Empty());
     AtomicDecrement(&sys_inst_counter);
 }
 
@@ -203,7 +188,7 @@ GC_ERROR GenTLSystem::GetNumInterfaces(uint32_t* num_interfaces) const
         return RetSystemClosed("GetNumInterfaces");
     if (num_interfaces == nullptr)
         return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "GetNumInterfaces: invalid num_interfaces pointer");
-    *num_interfaces = nr_published_itfs;
+    *num_interfaces = itfs.NumPublished();
     return RetOK();
 }
 
@@ -212,20 +197,10 @@ GC_ERROR GenTLSystem::GetInterfaceID(uint32_t index, char* id, size_t* size) con
     ScopeLock<SimpleLock> guard(GetInstLock());
     if (!IsOpen())
         return RetSystemClosed("GetInterfaceID");
-    if (index >= nr_published_itfs)
+    if (index >= itfs.NumPublished())
         return RetErrMsg(GenTL::GC_ERR_INVALID_INDEX,
                          "GetInterfaceID: invalid interface index, exceeding number of interfaces");
-    return AnswerOrOutOfMemory([&] { return ReportSimpleString(id, size, all_itfs[index]->GetID()); });
-}
-
-GenTLInterface* GenTLSystem::FindPublished(const std::string& id) const
-{
-    for (uint32_t i = 0; i < nr_published_itfs; ++i)
-    {
-        if (all_itfs[i]->GetID() == id)
-            return all_itfs[i].get();
-    }
-    return nullptr;
+    return AnswerOrOutOfMemory([&] { return ReportSimpleString(id, size, itfs.Published(index)->GetID()); });
 }
 
 GC_ERROR GenTLSystem::GetInterfaceInfo(const char* id, GenTL::INTERFACE_INFO_CMD cmd, GenTL::INFO_DATATYPE* type,
@@ -237,7 +212,7 @@ GC_ERROR GenTLSystem::GetInterfaceInfo(const char* id, GenTL::INTERFACE_INFO_CMD
     if (id == nullptr)
         return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "GetInterfaceInfo: invalid interface ID pointer");
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
-        const GenTLInterface* itf = FindPublished(id);
+        const GenTLInterface* itf = itfs.FindPublished(id);
         if (itf == nullptr)
             return RetErrMsg(GenTL::GC_ERR_INVALID_ID,
                              "GetInterfaceInfo: invalid interface ID, no such interface exists");
@@ -257,19 +232,19 @@ GC_ERROR GenTLSystem::GetInterfaceToOpen(const char* id, SharedPointer<GenTLInte
         return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "ItfOpen: invalid interface ID pointer");
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
         const TestModIDAltID<GenTLInterface> named(id);
-        auto match = std::find_if(all_itfs.begin(), all_itfs.end(), named);
-        if (match == all_itfs.end() || (*match)->IsDead())
+        SharedPointer<GenTLInterface> match = itfs.Find(named);
+        if (!match || match->IsDead())
         {
             // Not published: index-based queries stay as the consumer last saw them.
             Discover(false, GetBranding()->DefaultDiscoveryTimeout());
-            match = std::find_if(all_itfs.begin(), all_itfs.end(), named);
-            if (match == all_itfs.end())
+            match = itfs.Find(named);
+            if (!match)
                 return RetErrMsg(GenTL::GC_ERR_INVALID_ID, "ItfOpen: invalid interface ID, no such interface exists");
         }
-        if ((*match)->IsDead())
+        if (match->IsDead())
             return RetErrMsg(GenTL::GC_ERR_ACCESS_DENIED,
                              "ItfOpen: the requested interface exists in the list, but is marked as inaccessible");
-        itf = *match;
+        itf = match;
         return RetOK();
     });
 }
@@ -280,20 +255,12 @@ GC_ERROR GenTLSystem::UpdateInterfaceList(bool8_t* changed, uint64_t timeout)
     if (!IsOpen())
         return RetSystemClosed("UpdateInterfaceList");
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
-        // Held, not just their addresses: an erased interface's memory may be reused by a
-        // new one, which must still count as a change.
-        const std::vector<SharedPointer<GenTLInterface>> published(all_itfs.begin(),
-                                                                   all_itfs.begin() + nr_published_itfs);
+        const InterfaceList::ModuleList published = itfs.PublishedSnapshot();
         const GC_ERROR err = DiscoverInterfacesUnchecked(true, timeout);
         if (err != GenTL::GC_ERR_SUCCESS)
             return RetRethrow(err);
         if (changed != nullptr)
-        {
-            bool differs = nr_published_itfs != published.size();
-            for (size_t i = 0; !differs && i < published.size(); ++i)
-                differs = all_itfs[i].get() != published[i].get();
-            *changed = differs ? 1 : 0;
-        }
+            *changed = itfs.PublishedDiffers(published) ? 1 : 0;
         return RetOK();
     });
 }
@@ -311,14 +278,6 @@ GC_ERROR GenTLSystem::Discover(bool update, uint64_t timeout)
     return AnswerOrOutOfMemory([&] { return DiscoverInterfacesUnchecked(update, timeout); });
 }
 
-void GenTLSystem::EraseInterface(size_t index)
-{
-    GENTL_ASSERT(index < all_itfs.size());
-    all_itfs.erase(all_itfs.begin() + static_cast<std::ptrdiff_t>(index));
-    if (index < nr_published_itfs)
-        --nr_published_itfs;
-}
-
 // Runs under the System lock on an open System. Allocation failures may leave the work
 // done so far, but never a published count beyond the list.
 GC_ERROR GenTLSystem::DiscoverInterfacesUnchecked(bool update, uint64_t timeout)
@@ -331,101 +290,22 @@ GC_ERROR GenTLSystem::DiscoverInterfacesUnchecked(bool update, uint64_t timeout)
     if (err != GenTL::GC_ERR_SUCCESS)
         return RetRethrow(err);
 
-    if (update)
-    {
-        TLLOG("DevDisc", TLLOG_INFO) << "Checking for dead interface objects to be destroyed" << std::endl;
-        for (size_t i = all_itfs.size(); i-- > 0;)
-        {
-            if (all_itfs[i]->IsDead() && !all_itfs[i]->IsOpen())
-                EraseInterface(i);
-        }
-    }
-
-    TLLOG("DevDisc", TLLOG_INFO) << "Inspecting candidates reported by discovery engine" << std::endl;
-    std::set<std::string> found;
-    for (const SharedPointer<InterfaceTag>& tag : tags)
-    {
-        const std::string unique = tag->GetUniqueString();
-        TLLOG("DevDisc", TLLOG_INFO) << "Considering candidate tagged as " << unique << std::endl;
-        const auto known = std::find_if(all_itfs.begin(), all_itfs.end(),
-                                        [&](const SharedPointer<GenTLInterface>& itf) {
-                                            return itf->IsSameInterface(tag.get());
-                                        });
-        if (known != all_itfs.end())
-        {
-            const std::string id = (*known)->GetID();
-            TLLOG("DevDisc", TLLOG_INFO) << "The interface is already in the list as " << id << ", skipping."
-                                         << std::endl;
-            found.insert(id);
-            continue;
-        }
-        if (unique.empty())
-        {
-            TLLOG("DevDisc", TLLOG_ERROR)
-                << "An interface could not be added to the list due to missing identity (unique string)."
-                << std::endl;
-            continue;
-        }
-        const SharedPointer<GenTLInterface> created = EmptyOnAllocationFailure([&] {
-            SharedPointer<GenTLInterface> itf = CreateInterface(tag);
-            if (itf)
-                itf->PostConstruct();
-            return itf;
-        });
-        if (!created)
-            return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
-        all_itfs.push_back(created);
-        const std::string id = created->GetID();
-        found.insert(id);
-        TLLOG("DevDisc", TLLOG_INFO) << "Added the interface to the list as " << id << std::endl;
-    }
-
-    TLLOG("DevDisc", TLLOG_INFO) << "Checking for existing interface objects that were not rediscovered" << std::endl;
-    for (size_t i = 0; i < all_itfs.size();)
-    {
-        GenTLInterface& itf = *all_itfs[i];
-        if (found.count(itf.GetID()) != 0)
-        {
-            itf.Reincarnate();
-        }
-        else if (update && !itf.IsOpen())
-        {
-            EraseInterface(i);
-            continue;
-        }
-        else
-        {
-            itf.MarkDead();
-        }
-        ++i;
-    }
-
-    if (update)
-    {
-        const auto unpublished =
-            std::stable_partition(all_itfs.begin(), all_itfs.end(), TestModIDSet<GenTLInterface>(std::move(found)));
-        nr_published_itfs = static_cast<uint32_t>(unpublished - all_itfs.begin());
-    }
-    return RetOK();
+    InterfaceList::Hooks_ hooks;
+    hooks.noun = "interface";
+    hooks.article = "An";
+    hooks.is_same = [](const GenTLInterface& itf, const InterfaceTag* tag) { return itf.IsSameInterface(tag); };
+    hooks.create = [this](const SharedPointer<InterfaceTag>& tag) { return CreateInterface(tag); };
+    return itfs.Merge(update, tags, hooks);
 }
 
 // ---- Selector ---------------------------------------------------------------------------
 
-uint32_t GenTLSystem::ClampedSelector()
-{
-    if (nr_published_itfs == 0)
-        return 0;
-    if (nodemap_itf_sel >= nr_published_itfs)
-        nodemap_itf_sel = nr_published_itfs - 1;
-    return nodemap_itf_sel;
-}
-
 GenTLInterface* GenTLSystem::GetSelectedInterface()
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
-    if (nr_published_itfs == 0)
+    if (itfs.NumPublished() == 0)
         return nullptr;
-    return all_itfs[ClampedSelector()].get();
+    return itfs.Published(itfs.ClampSelector(nodemap_itf_sel)).get();
 }
 
 uint64_t GenTLSystem::UpdateListTimeout() const
@@ -447,8 +327,7 @@ void GenTLSystem::FireTestModuleEvent(uint32_t value)
 GC_ERROR GenTLSystem::DoClose()
 {
     // The pool has closed every open Interface before the System.
-    all_itfs.clear();
-    nr_published_itfs = 0;
+    itfs.Clear();
     nodemap_itf_sel = 0;
     return GenTL::GC_ERR_SUCCESS;
 }
@@ -519,8 +398,8 @@ GC_ERROR GenTLSystem::DoReadRegister(unsigned int id, uint32_t& value)
     {
     case REG_GENTL_VERSION_MAJOR: value = GENTL_VERSION_MAJOR; break;
     case REG_GENTL_VERSION_MINOR: value = GENTL_VERSION_MINOR; break;
-    case REG_NR_INTERFACES: value = nr_published_itfs; break;
-    case REG_INTERFACE_SELECTOR: value = ClampedSelector(); break;
+    case REG_NR_INTERFACES: value = itfs.NumPublished(); break;
+    case REG_INTERFACE_SELECTOR: value = itfs.ClampSelector(nodemap_itf_sel); break;
     case REG_INTERFACE_UPDATE_TIMEOUT: value = itf_update_timeout; break;
     case REG_MAGIC_READ_ZERO: value = 0; break;
     case REG_DBG_U32_RW: value = dbg_u32_rw; break;

@@ -13,6 +13,7 @@
 // leave interfaces behind that the System's destruction would trip over.
 
 #include "GenTLModule.h"
+#include "GenTLPublishedList.h"
 #include "GenTL_v1_6.h"
 #include "SmartPointers.h"
 
@@ -100,15 +101,11 @@ private:
     // GC_ERR_OUT_OF_MEMORY.
     GC_ERROR Discover(bool update, uint64_t timeout);
     GC_ERROR DiscoverInterfacesUnchecked(bool update, uint64_t timeout);
-    // Erases all_itfs[index], keeping the published count within the list.
-    void EraseInterface(size_t index);
-    GenTLInterface* FindPublished(const std::string& id) const;
-    uint32_t ClampedSelector();
     uint64_t UpdateListTimeout() const;
 
+    using InterfaceList = PublishedList<GenTLInterface, InterfaceTag>;
     const std::string module_id;
-    std::vector<SharedPointer<GenTLInterface>> all_itfs;
-    uint32_t nr_published_itfs = 0;
+    InterfaceList itfs;
     uint32_t nodemap_itf_sel = 0;
     uint32_t itf_update_timeout = 0;
     uint32_t dbg_u32_rw = 0;

@@ -69,4 +69,15 @@ typedef struct TzaSimLiveObjects {
 } TzaSimLiveObjects;
 TZA_API TZA_Status TzaSimGetLiveObjects(TzaSimLiveObjects* live);
 
+/* The call log: every camera operation (TZA*) called since the last clear, one line per
+ * call in call order, "name key=value ...": the operation's exported name and its main
+ * arguments, such as the callback port of a discovery, the access mode of an open, the
+ * register and value of a write, the library parameter and value, the recording file
+ * name. Handles appear as h=<number>; a stream or recording file name, which may hold
+ * blanks, is the last field (file=...). The oldest lines are dropped beyond 100000.
+ * With `text` null, *size receives the bytes needed (NUL included); otherwise *size is
+ * the capacity (TZA_StatusInvalidBuffer, with the size needed, when it is too small). */
+TZA_API TZA_Status TzaSimGetCallLog(char* text, size_t* size);
+TZA_API TZA_Status TzaSimClearCallLog(void);
+
 #endif /* TZA_SIM_CONTROL_H */

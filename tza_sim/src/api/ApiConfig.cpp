@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ApiGuard.h"
+#include "CallLog.h"
 #include "TzaCamLib.h"
 
 using namespace tzasim;
@@ -11,6 +12,7 @@ constexpr uint16_t kDefaultCallbackPort = 11004;
 }
 
 TZA_Status TZAinitConfig(TZA_Config* config) {
+  logCall(Op::InitConfig);
   return guarded(Op::InitConfig, [&] {
     if (!config) return TZA_StatusInvalidParameter;
     std::memset(config, 0, sizeof *config);
@@ -23,6 +25,7 @@ TZA_Status TZAinitConfig(TZA_Config* config) {
 }
 
 TZA_Status TZAinitDiscoveryConfig(TZA_DiscoveryConfig* config) {
+  logCall(Op::InitDiscoveryConfig);
   return guarded(Op::InitDiscoveryConfig, [&] {
     if (!config) return TZA_StatusInvalidParameter;
     std::memset(config, 0, sizeof *config);
@@ -34,6 +37,7 @@ TZA_Status TZAinitDiscoveryConfig(TZA_DiscoveryConfig* config) {
 }
 
 TZA_Status TZAinitGrabbingConfig(TZA_GrabbingConfig* config) {
+  logCall(Op::InitGrabbingConfig);
   return guarded(Op::InitGrabbingConfig, [&] {
     if (!config) return TZA_StatusInvalidParameter;
     std::memset(config, 0, sizeof *config);

@@ -1,11 +1,13 @@
 // Opening and closing cameras and stream files.
 #include "ApiGuard.h"
+#include "CallLog.h"
 #include "Log.h"
 #include "TzaCamLib.h"
 
 using namespace tzasim;
 
 TZA_Status TZAopen(const TZA_Config* config, TZA_Handle* handle) {
+  logCall(Op::Open, [&] { return describeOpen(config); });
   return guarded(Op::Open, [&] {
     if (!config || !handle) return TZA_StatusInvalidParameter;
     TZA_Status s = World::instance().open(*config, *handle);
@@ -17,6 +19,7 @@ TZA_Status TZAopen(const TZA_Config* config, TZA_Handle* handle) {
 }
 
 TZA_Status TZAclose(TZA_Handle* handle) {
+  logCall(Op::Close, [&] { return handle ? handleField(*handle) : std::string("handle=null"); });
   return guarded(Op::Close, [&] {
     if (!handle) return TZA_StatusInvalidParameter;
     TZA_Status s = World::instance().close(*handle);
@@ -26,6 +29,7 @@ TZA_Status TZAclose(TZA_Handle* handle) {
 }
 
 uint8_t TZAisConnected(TZA_Handle handle) {
+  logCall(Op::IsConnected, [&] { return handleField(handle); });
   // An armed failure makes the camera look disconnected.
   uint8_t connected = 0;
   guarded(Op::IsConnected, [&] {

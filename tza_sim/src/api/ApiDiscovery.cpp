@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "ApiGuard.h"
+#include "CallLog.h"
 #include "ObjectRegistry.h"
 #include "TzaCamLib.h"
 
 using namespace tzasim;
 
 TZA_Status TZAstartDiscoveryEx(const TZA_DiscoveryConfig* config, TZA_DiscoveryHandle* discovery) {
+  logCall(Op::StartDiscovery, [&] { return describeDiscovery(config); });
   return guarded(Op::StartDiscovery, [&] {
     if (!config || !discovery) return TZA_StatusInvalidParameter;
     return World::instance().startDiscovery(*config, *discovery);
@@ -16,6 +18,7 @@ TZA_Status TZAstartDiscoveryEx(const TZA_DiscoveryConfig* config, TZA_DiscoveryH
 }
 
 TZA_Status TZAstopDiscoveryEx(TZA_DiscoveryHandle* discovery, TZA_DeviceInfo** devices, uint16_t* count) {
+  logCall(Op::StopDiscovery, [&] { return "capacity=" + (count ? std::to_string(*count) : std::string("null")); });
   return guarded(Op::StopDiscovery, [&] {
     if (!discovery || !count) return TZA_StatusInvalidParameter;
     const uint16_t capacity = *count;
@@ -42,6 +45,7 @@ TZA_Status TZAstopDiscoveryEx(TZA_DiscoveryHandle* discovery, TZA_DeviceInfo** d
 }
 
 TZA_Status TZAgetNetworkBroadcastAddrs(TZA_IPv4Addr** broadcast, TZA_IPv4Addr** local, uint32_t* count) {
+  logCall(Op::GetNetworkBroadcastAddrs);
   return guarded(Op::GetNetworkBroadcastAddrs, [&] {
     if (!broadcast || !local || !count) return TZA_StatusInvalidParameter;
     const std::vector<NetworkDescription> nets = World::instance().networks();
@@ -70,6 +74,7 @@ TZA_Status TZAgetNetworkBroadcastAddrs(TZA_IPv4Addr** broadcast, TZA_IPv4Addr** 
 }
 
 TZA_Status TZAfreeNetworkBroadcastAddrs(TZA_IPv4Addr** broadcast, TZA_IPv4Addr** local, uint32_t count) {
+  logCall(Op::FreeNetworkBroadcastAddrs, [&] { return "count=" + std::to_string(count); });
   return guarded(Op::FreeNetworkBroadcastAddrs, [&] {
     if (!broadcast || !local) return TZA_StatusInvalidParameter;
     ObjectRegistry& registry = ObjectRegistry::instance();
@@ -87,6 +92,7 @@ TZA_Status TZAfreeNetworkBroadcastAddrs(TZA_IPv4Addr** broadcast, TZA_IPv4Addr**
 }
 
 TZA_Status TZAgetDeviceInfo(TZA_Handle handle, TZA_DeviceInfo** info) {
+  logCall(Op::GetDeviceInfo, [&] { return handleField(handle); });
   return withSession(Op::GetDeviceInfo, handle, Access::Info, [&](Session& s) {
     if (!info) return TZA_StatusInvalidParameter;
     *info = ObjectRegistry::instance().newDeviceInfo(s.device->info());
@@ -95,6 +101,7 @@ TZA_Status TZAgetDeviceInfo(TZA_Handle handle, TZA_DeviceInfo** info) {
 }
 
 TZA_Status TZAfreeDeviceInfo(TZA_DeviceInfo* info) {
+  logCall(Op::FreeDeviceInfo);
   return guarded(Op::FreeDeviceInfo, [&] {
     if (!info) return TZA_StatusInvalidParameter;
     return ObjectRegistry::instance().freeDeviceInfo(info);

@@ -1,5 +1,6 @@
 // Fetching frames and giving them back.
 #include "ApiGuard.h"
+#include "CallLog.h"
 #include "Log.h"
 #include "ObjectRegistry.h"
 #include "TzaCamLib.h"
@@ -7,6 +8,7 @@
 using namespace tzasim;
 
 TZA_Status TZAgetFrame(TZA_Handle handle, TZA_Frame** frame, uint32_t timeoutMs) {
+  logCall(Op::GetFrame, [&] { return handleField(handle) + " timeout=" + std::to_string(timeoutMs); });
   return withSession(Op::GetFrame, handle, Access::Control, [&](Session& s) {
     if (!frame) return TZA_StatusInvalidParameter;
     TZA_Frame* f = nullptr;
@@ -24,6 +26,7 @@ TZA_Status TZAgetFrame(TZA_Handle handle, TZA_Frame** frame, uint32_t timeoutMs)
 }
 
 TZA_Status TZAfreeFrame(TZA_Frame** frame) {
+  logCall(Op::FreeFrame);
   return guarded(Op::FreeFrame, [&] {
     if (!frame || !*frame) return TZA_StatusInvalidParameter;
     TZA_Status s = ObjectRegistry::instance().freeFrame(*frame);
@@ -33,6 +36,7 @@ TZA_Status TZAfreeFrame(TZA_Frame** frame) {
 }
 
 TZA_Status TZAfreeChannel(TZA_Channel** channel) {
+  logCall(Op::FreeChannel);
   return guarded(Op::FreeChannel, [&] {
     if (!channel || !*channel) return TZA_StatusInvalidParameter;
     TZA_Status s = ObjectRegistry::instance().freeChannel(*channel);

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "ApiGuard.h"
+#include "CallLog.h"
 #include "TzaCamLib.h"
 
 using namespace tzasim;
@@ -11,6 +12,7 @@ namespace {
 
 template <class T>
 TZA_Status getSetting(Op op, TZA_Handle handle, Setting which, T* out) {
+  logCall(op, [&] { return handleField(handle); });
   return withSession(op, handle, Access::Control, [&](Session& s) {
     if (!out) return TZA_StatusInvalidParameter;
     SettingValue v;
@@ -25,6 +27,7 @@ TZA_Status getSetting(Op op, TZA_Handle handle, Setting which, T* out) {
 
 template <class T>
 TZA_Status setSetting(Op op, TZA_Handle handle, Setting which, T value) {
+  logCall(op, [&] { return handleField(handle) + " value=" + std::to_string(value); });
   return withSession(op, handle, Access::Control, [&](Session& s) {
     SettingValue v;
     if constexpr (std::is_same_v<T, float>)
@@ -59,6 +62,7 @@ TZA_Status TZAgetGlobalOffset(TZA_Handle h, float* mm) { return getSetting(Op::G
 TZA_Status TZAsetGlobalOffset(TZA_Handle h, float mm) { return setSetting(Op::SetGlobalOffset, h, Setting::GlobalOffset, mm); }
 
 TZA_Status TZAgetChannelSelection(TZA_Handle handle, int32_t* codes, uint32_t* count) {
+  logCall(Op::GetChannelSelection, [&] { return handleField(handle) + " capacity=" + (count ? std::to_string(*count) : std::string("null")); });
   return withSession(Op::GetChannelSelection, handle, Access::Control, [&](Session& s) {
     if (!count) return TZA_StatusInvalidParameter;
     return s.device->getSelection(s, codes, *count);
@@ -66,11 +70,13 @@ TZA_Status TZAgetChannelSelection(TZA_Handle handle, int32_t* codes, uint32_t* c
 }
 
 TZA_Status TZAsetChannelSelection(TZA_Handle handle, const int32_t* codes, uint32_t count) {
+  logCall(Op::SetChannelSelection, [&] { return handleField(handle) + " " + describeCodes(codes, count); });
   return withSession(Op::SetChannelSelection, handle, Access::Control,
                      [&](Session& s) { return s.device->setSelection(s, codes, count); });
 }
 
 TZA_Status TZAgetLibParam(TZA_Handle handle, int32_t id, float* value) {
+  logCall(Op::GetLibParam, [&] { return handleField(handle) + " id=" + std::to_string(id); });
   return withSession(Op::GetLibParam, handle, Access::Control, [&](Session& s) {
     if (!value) return TZA_StatusInvalidParameter;
     if (id == TZA_LibParamLogLevel) {  // belongs to the handle, not the device
@@ -82,6 +88,7 @@ TZA_Status TZAgetLibParam(TZA_Handle handle, int32_t id, float* value) {
 }
 
 TZA_Status TZAsetLibParam(TZA_Handle handle, int32_t id, float value) {
+  logCall(Op::SetLibParam, [&] { return handleField(handle) + " id=" + std::to_string(id) + " value=" + std::to_string(value); });
   return withSession(Op::SetLibParam, handle, Access::Control, [&](Session& s) {
     if (id == TZA_LibParamLogLevel) {
       if (!(value >= 0.0f && value <= static_cast<float>(kMaxLogLevel))) return TZA_StatusOutOfRange;

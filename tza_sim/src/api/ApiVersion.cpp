@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ApiGuard.h"
+#include "CallLog.h"
 #include "TzaCamLib.h"
 
 using namespace tzasim;
@@ -23,6 +24,7 @@ bool copyText(const char* text, char* out, uint32_t size) {
 
 TZA_Status TZAgetVersion(uint32_t* major, uint32_t* minor, uint32_t* nonFunctional, char* versionText,
                          uint32_t versionTextSize, char* buildText, uint32_t buildTextSize) {
+  logCall(Op::GetVersion);
   return guarded(Op::GetVersion, [&] {
     if ((versionText && !copyText(kVersionText, versionText, versionTextSize)) ||
         (buildText && !copyText(kBuildText, buildText, buildTextSize)))

@@ -1,6 +1,9 @@
 // The test-control interface (TzaSimControl.h).
+#include <algorithm>
 #include <new>
+#include <string>
 
+#include "CallLog.h"
 #include "FaultInjector.h"
 #include "ObjectRegistry.h"
 #include "TzaSimControl.h"
@@ -83,6 +86,33 @@ TZA_Status TzaSimGetLiveObjects(TzaSimLiveObjects* live) {
     live->channels = c.channels;
     live->deviceInfos = c.deviceInfos;
     live->addressLists = c.addressLists;
+    return TZA_StatusOk;
+  });
+}
+
+TZA_Status TzaSimGetCallLog(char* text, size_t* size) {
+  return control([&] {
+    if (!size) return TZA_StatusInvalidParameter;
+    const std::string log = CallLog::instance().text();
+    const size_t needed = log.size() + 1;
+    if (!text) {
+      *size = needed;
+      return TZA_StatusOk;
+    }
+    if (*size < needed) {
+      *size = needed;
+      return TZA_StatusInvalidBuffer;
+    }
+    std::copy(log.begin(), log.end(), text);
+    text[log.size()] = '\0';
+    *size = needed;
+    return TZA_StatusOk;
+  });
+}
+
+TZA_Status TzaSimClearCallLog(void) {
+  return control([&] {
+    CallLog::instance().clear();
     return TZA_StatusOk;
   });
 }

@@ -1,0 +1,114 @@
+// Construction, open and close of the camera wrapper, and the mapping of the camera
+// library's statuses onto GenTL codes that every wrapper operation uses.
+#include "TzaBox.h"
+
+#include "DeviceTagLYR.h"
+#include "ErrorHandling.h"
+
+namespace GenTLCore
+{
+namespace Lyr
+{
+namespace
+{
+constexpr uint16_t OPEN_ACCESS_MODE = 5;
+constexpr uint32_t CONFIG_LAYOUT_REVISION = 1;
+constexpr int32_t LIB_PARAM_LOG_LEVEL = 200;
+constexpr uint32_t CONTROL_REGISTER = 1;
+constexpr uint32_t CONTROL_CONTINUOUS = 0x1;
+} // namespace
+
+TzaBox::TzaBox() = default;
+
+TzaBox::~TzaBox() = default;
+
+GC_ERROR TzaBox::Open(const SharedPointer<DeviceTag>& tag)
+{
+    const SharedPointer<DeviceTagLYR> lyr_tag = DynamicPointerCast<DeviceTagLYR>(tag);
+    if (!lyr_tag)
+        return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "TzaBox c'tor using invalid device tag");
+    // A copy: the library reads the address and the file name through pointers into it.
+    const DeviceTagLYR::Description_ description = lyr_tag->GetDescription();
+    device_type = description.device_type;
+    firmware_text = lyr_tag->GetFirmwareText();
+
+    TZA_Config config;
+    if (const TZA_Status status = TZAinitConfig(&config); status != TZA_StatusOk)
+        return RetErrMsg(ToGcErr(status), "TZAinitConfig failed");
+    is_stream_file = !description.stream_file_name.empty();
+    if (is_stream_file)
+    {
+        config.deviceKind = TZA_DeviceKindStreamFile;
+        config.fileName = description.stream_file_name.c_str();
+    }
+    else
+    {
+        config.deviceKind = TZA_DeviceKindCamera;
+        config.address = description.ipv4_address.data();
+        config.addressLength = static_cast<uint8_t>(description.ipv4_address.size());
+        config.controlPort = description.first_port;
+        config.dataPort = description.second_port;
+        config.reconnect = 1;
+    }
+    config.accessMode = OPEN_ACCESS_MODE;
+    config.layoutRevision = CONFIG_LAYOUT_REVISION;
+
+    if (const TZA_Status status = TZAopen(&config, &handle); status != TZA_StatusOk)
+    {
+        handle = nullptr;
+        return RetErrMsg(ToGcErr(status), "TZAopen failed");
+    }
+    TZAsetLibParam(handle, LIB_PARAM_LOG_LEVEL, 0.0f);
+
+    if (is_stream_file)
+    {
+        continuous_mode = true;
+    }
+    else
+    {
+        uint32_t control = 0;
+        if (TZAreadRegister(handle, CONTROL_REGISTER, &control, nullptr) == TZA_StatusOk)
+            continuous_mode = (control & CONTROL_CONTINUOUS) != 0;
+    }
+    return RetOK();
+}
+
+GC_ERROR TzaBox::Close()
+{
+    if (handle == nullptr)
+        return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Close was called, but is not even open");
+    TZAclose(&handle);
+    handle = nullptr;
+    return RetOK();
+}
+
+GC_ERROR TzaBox::ToGcErr(TZA_Status status)
+{
+    switch (static_cast<int32_t>(status))
+    {
+    case TZA_StatusOk: return GenTL::GC_ERR_SUCCESS;
+    case TZA_StatusOutOfRange:
+    case TZA_StatusInvalidParameter: return GenTL::GC_ERR_INVALID_PARAMETER;
+    case TZA_StatusAccessDenied: return GenTL::GC_ERR_ACCESS_DENIED;
+    case TZA_StatusTimeout: return GenTL::GC_ERR_TIMEOUT;
+    case TZA_StatusIoError: return GenTL::GC_ERR_IO;
+    case TZA_StatusNotAvailable: return GenTL::GC_ERR_NOT_AVAILABLE;
+    case TZA_StatusInvalidId: return GenTL::GC_ERR_INVALID_ID;
+    case TZA_StatusResourceInUse: return GenTL::GC_ERR_RESOURCE_IN_USE;
+    case TZA_StatusOutOfMemory: return GenTL::GC_ERR_OUT_OF_MEMORY;
+    case TZA_StatusNotImplemented: return GenTL::GC_ERR_NOT_IMPLEMENTED;
+    case TZA_StatusCorruptData: return GenTL::GC_ERR_PARSING_CHUNK_DATA;
+    case TZA_StatusAmbiguous: return GenTL::GC_ERR_AMBIGUOUS;
+    case TZA_StatusInvalidBuffer: return GenTL::GC_ERR_INVALID_BUFFER;
+    default: return GenTL::GC_ERR_ERROR;
+    }
+}
+
+void TzaBox::padTo(std::string& text, size_t length, char fill)
+{
+    if (text.size() < length)
+        text.insert(0, length - text.size(), fill);
+}
+
+} // namespace Lyr
+} // namespace GenTLCore
