@@ -1,6 +1,10 @@
 #ifndef GENTL_PRODUCERS_LYR_GENTL_REMOTE_DEVICE_EVENT_LYR_H
 #define GENTL_PRODUCERS_LYR_GENTL_REMOTE_DEVICE_EVENT_LYR_H
 
+// The Device's remote-device event, in the framework's virtual packet format. The
+// producer runs no event engine, so it is registered and waited for but never receives
+// a packet.
+
 #include "GenTLRemoteDeviceEvent.h"
 
 #include <cstddef>
@@ -10,12 +14,11 @@ namespace GenTLCore
 namespace Lyr
 {
 
-// The Device's remote-device event: virtual packets of at most `max_data_size` data bytes.
 class GenTLRemoteDeviceEventLYR : public GenTLVirtualRemoteDeviceEvent
 {
 public:
+    // `max_data_size`: the most data bytes one event carries.
     explicit GenTLRemoteDeviceEventLYR(size_t max_data_size);
-    ~GenTLRemoteDeviceEventLYR() override = default;
 };
 
 } // namespace Lyr

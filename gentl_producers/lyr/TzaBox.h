@@ -138,6 +138,20 @@ private:
     uint32_t selected_register = 0;
     int32_t selected_lib_param = 0;
     bool gendc_enabled = false;
+
+    // ---- Settings and control helpers (TzaBoxSettings.cpp) ----
+    static constexpr uint32_t CHANNEL_LIST_SIZE = 8;
+    // The camera's channel-selection list; entries of 0 select nothing.
+    struct ChannelList_
+    {
+        int32_t codes[CHANNEL_LIST_SIZE] = {};
+        uint32_t count = 0;
+    };
+    GC_ERROR ReadChannelList(ChannelList_& list);
+    // False when the code is missing and the list has no room for it.
+    static bool AddToChannelList(ChannelList_& list, int32_t code);
+    // `part`: 0 major, 1 minor, 2 non-functional version of the library.
+    static GC_ERROR GetTzaVersion(uint32_t& value, int part);
 };
 
 } // namespace Lyr

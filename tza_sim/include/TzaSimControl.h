@@ -58,6 +58,12 @@ TZA_API TZA_Status TzaSimSetRegister(int32_t camera, uint32_t address, uint32_t 
 /* Frames of every camera come as fast as asked for (1) or paced by the frame rate (0). */
 TZA_API TZA_Status TzaSimSetUnpaced(int unpaced);
 
+/* A single-frame camera clears its trigger bit (register 1 bit 4) only `milliseconds`
+ * after it delivered the triggered frame (0, the default: at once). Meanwhile the bit
+ * reads set, no further frame comes for it, and writing it back set (as read) is no
+ * new trigger. At most 60000 ms; the world's next TzaSimConfigure resets it to 0. */
+TZA_API TZA_Status TzaSimSetTriggerClearDelay(int32_t camera, uint32_t milliseconds);
+
 /* Objects handed out and not yet given back, to find leaks and double frees. */
 typedef struct TzaSimLiveObjects {
     uint32_t handles;

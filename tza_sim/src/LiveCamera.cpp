@@ -71,8 +71,18 @@ void LiveCamera::setUnpaced(bool unpaced) {
 
 void LiveCamera::storeRegister(uint32_t address, uint32_t value) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (address % TZA_REGISTER_COUNT == TZA_REG_CONTROL) trigger_.controlWritten(0, value);  // a set bit triggers anew
   registers_.store(address, value);
   changed_.notify_all();
+}
+
+void LiveCamera::setTriggerClearDelay(std::chrono::milliseconds delay) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  trigger_.setClearDelay(delay);
+}
+
+void LiveCamera::settleTrigger(Clock::time_point now) {
+  registers_.store(TZA_REG_CONTROL, trigger_.settle(registers_.value(TZA_REG_CONTROL), now));
 }
 
 DeviceInfoData LiveCamera::discoveryInfo(const IPv4& hostAddress) const {
@@ -138,14 +148,15 @@ TZA_Status LiveCamera::getFrame(const Session& s, uint32_t timeoutMs, TZA_Frame*
       if (TZA_Status st = linkStatus(s)) return st;
       const Clock::time_point now = Clock::now();
       Clock::time_point wake = deadline;
+      settleTrigger(now);
       const uint32_t control = registers_.value(TZA_REG_CONTROL);
       if (control & TZA_REG_CONTROL_CONTINUOUS) {
         claim = unpaced_ ? clock_.claimNow(now) : clock_.claimLatest(now);
         if (claim.ready) break;
         wake = std::min(wake, claim.due);
-      } else if (control & TZA_REG_CONTROL_TRIGGER) {
+      } else if (trigger_.wantsFrame(control)) {
         claim = clock_.claimNow(now);
-        registers_.store(TZA_REG_CONTROL, control & ~TZA_REG_CONTROL_TRIGGER);  // the triggered frame goes out
+        registers_.store(TZA_REG_CONTROL, trigger_.frameDelivered(control, now));  // the triggered frame goes out
         break;
       }
       if (now >= deadline) return TZA_StatusTimeout;
@@ -249,6 +260,7 @@ TZA_Status LiveCamera::readRegisters(const Session& s, uint32_t address, uint32_
     count = 0;
     return st;
   }
+  settleTrigger(Clock::now());
   const uint32_t wanted = count;
   for (count = 0; count < wanted; ++count)
     if (TZA_Status st = registers_.read(address + count, values[count])) return st;
@@ -257,6 +269,7 @@ TZA_Status LiveCamera::readRegisters(const Session& s, uint32_t address, uint32_
 
 void LiveCamera::writeControl(uint32_t value, Clock::time_point now) {
   const uint32_t before = registers_.value(TZA_REG_CONTROL);
+  trigger_.controlWritten(before, value);
   registers_.store(TZA_REG_CONTROL, value);
   if (!(before & TZA_REG_CONTROL_CONTINUOUS) && (value & TZA_REG_CONTROL_CONTINUOUS))
     clock_.setRate(now, settings_.frameRate);  // streaming starts one period from now
@@ -271,6 +284,7 @@ TZA_Status LiveCamera::writeRegisters(const Session& s, uint32_t address, const 
   }
   const uint32_t wanted = count;
   const Clock::time_point now = Clock::now();
+  settleTrigger(now);
   for (count = 0; count < wanted; ++count) {
     const uint32_t a = address + count;
     if (a == TZA_REG_CONTROL) {
@@ -286,7 +300,9 @@ void LiveCamera::load(const Config& config, Clock::time_point now) {
   settings_ = config.settings;
   for (uint32_t a = 0; a < TZA_REGISTER_COUNT; ++a)
     if (!RegisterFile::isReadOnly(a)) registers_.store(a, config.registers.value(a));  // sensors keep their readings
-  registers_.store(TZA_REG_CONTROL, registers_.value(TZA_REG_CONTROL) & kControlKeptByConfig);
+  const uint32_t control = registers_.value(TZA_REG_CONTROL);
+  trigger_.controlWritten(control, control & kControlKeptByConfig);
+  registers_.store(TZA_REG_CONTROL, control & kControlKeptByConfig);
   clock_.restart(now, settings_.frameRate);  // the sensor counts from 0 after a restart
   changed_.notify_all();
 }

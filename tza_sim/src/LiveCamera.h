@@ -13,6 +13,7 @@
 #include "Device.h"
 #include "FrameClock.h"
 #include "RegisterFile.h"
+#include "TriggerLatch.h"
 #include "WorldDescription.h"
 
 namespace tzasim {
@@ -32,6 +33,8 @@ class LiveCamera final : public Device {
   uint32_t malformations() const;
   void setUnpaced(bool unpaced);
   void storeRegister(uint32_t address, uint32_t value);
+  // How long after the triggered frame went out the camera clears the trigger bit.
+  void setTriggerClearDelay(std::chrono::milliseconds delay);
 
   // The record a discovery returns; `hostAddress` is the host's address on the
   // network the camera answered through.
@@ -66,6 +69,7 @@ class LiveCamera final : public Device {
   TZA_Status linkStatus(const Session& s) const;
   void load(const Config& config, Clock::time_point now);
   void writeControl(uint32_t value, Clock::time_point now);
+  void settleTrigger(Clock::time_point now);
   uint64_t micros(Clock::time_point t) const;
 
   const CameraDescription desc_;
@@ -79,6 +83,7 @@ class LiveCamera final : public Device {
   Config factory_;
   std::optional<Config> nvm_;
   FrameClock clock_;
+  TriggerLatch trigger_;
   bool plugged_ = true;
   uint64_t linkEpoch_ = 0;   // counts unplug events
   uint64_t controller_ = 0;  // session id of the handle with control, 0 = none

@@ -1,0 +1,477 @@
+// The camera's settings and control, one library call (or a short sequence) per register
+// of the remote device. Library failures come back as the mapped GenTL code without a
+// recorded text: the register handlers pass them on unchanged, and the consumer sees the
+// code only. Refusals made here without asking the library carry no text either.
+
+#include "TzaBox.h"
+
+#include "ErrorHandling.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace GenTLCore
+{
+namespace Lyr
+{
+using namespace GenTL;
+
+namespace
+{
+// Camera register 1: bit 0 continuous acquisition, bit 4 a single-frame trigger that the
+// camera clears once it delivered the frame.
+constexpr uint32_t CONTROL_REGISTER = 1;
+constexpr uint32_t CONTROL_CONTINUOUS = 0x01;
+constexpr uint32_t CONTROL_TRIGGER = 0x10;
+
+constexpr uint32_t DEVICE_VERSION_MAJOR_REGISTER = 0x572;
+constexpr uint32_t DEVICE_VERSION_MINOR_PATCH_REGISTER = 0x573;
+
+// Temperature registers by selector: 0 sensor, 1 mainboard, 2 illumination.
+constexpr uint32_t TEMPERATURE_REGISTERS[] = {28, 269, 27};
+
+// Stream-file playback parameters of the library.
+constexpr int32_t LIB_PARAM_PLAYBACK_CONTINUOUS = 3;
+constexpr int32_t LIB_PARAM_PLAYBACK_SINGLE_STEP = 5;
+
+constexpr uint32_t CHANNEL_X = 3;
+constexpr uint32_t CHANNEL_Y = 4;
+constexpr uint32_t CHANNEL_Z = 5;
+
+const char* const STREAM_FILE_EXTENSION = ".vlkstream";
+
+// The largest frame a device type can send: ToF pixels, and colour pixels times bytes per
+// colour pixel, of the camera maker's product codes.
+struct PayloadGeometry_
+{
+    uint16_t device_type;
+    uint32_t tof_pixels;
+    uint32_t colour_bytes;
+};
+
+const PayloadGeometry_ PAYLOAD_GEOMETRY[] = {
+    {0x0101, 64, 0},                 // 8 x 8
+    {0x0201, 19200, 0},              // 160 x 120
+    {0x0301, 76800, 0},              // 320 x 240
+    {0x0302, 76800, 2073600u * 3},   // 320 x 240, colour 1920 x 1080 YUV444
+    {0x0401, 101024, 0},             // 352 x 287
+    {0x0501, 307200, 0},             // 640 x 480
+    {0x0502, 307200, 2073600u * 3},  // 640 x 480, colour 1920 x 1080 YUV444
+    {0x0601, 0, 26158080u * 2},      // colour only, 6240 x 4192 YUV422
+};
+
+// Per ToF pixel at most 33 bytes of parts; 8 bytes of image trailer and 60 of Z chunk.
+constexpr uint32_t BYTES_PER_TOF_PIXEL = 33;
+constexpr uint32_t TRAILER_BYTES = 68;
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+} // namespace
+
+// ---- Plain settings ---------------------------------------------------------------------
+
+GC_ERROR TzaBox::GetFrameRate(float& fps)
+{
+    return ToGcErr(TZAgetFrameRate(handle, &fps));
+}
+
+GC_ERROR TzaBox::SetFrameRate(float fps)
+{
+    return ToGcErr(TZAsetFrameRate(handle, fps));
+}
+
+GC_ERROR TzaBox::GetIntegrationTime(float& microseconds)
+{
+    uint32_t value = 0;
+    const TZA_Status status = TZAgetIntegrationTime(handle, &value);
+    if (status == TZA_StatusOk)
+        microseconds = static_cast<float>(value);
+    return ToGcErr(status);
+}
+
+GC_ERROR TzaBox::SetIntegrationTime(float microseconds)
+{
+    // The library takes whole microseconds in 32 bits. Converting a float outside that
+    // range (or NaN) to an integer is undefined, so such values never reach the library;
+    // 2^32 itself is the first float that does not fit.
+    if (!std::isfinite(microseconds) || microseconds < 0.0f || microseconds >= 4294967296.0f)
+        return RetErrDirect(GC_ERR_INVALID_VALUE);
+    return ToGcErr(TZAsetIntegrationTime(handle, static_cast<uint32_t>(microseconds)));
+}
+
+GC_ERROR TzaBox::GetModulationFrequency(uint32_t& hertz)
+{
+    return ToGcErr(TZAgetModulationFrequency(handle, &hertz));
+}
+
+GC_ERROR TzaBox::SetModulationFrequency(uint32_t hertz)
+{
+    return ToGcErr(TZAsetModulationFrequency(handle, hertz));
+}
+
+GC_ERROR TzaBox::GetGlobalOffset(float& millimetres)
+{
+    return ToGcErr(TZAgetGlobalOffset(handle, &millimetres));
+}
+
+GC_ERROR TzaBox::SetGlobalOffset(float millimetres)
+{
+    return ToGcErr(TZAsetGlobalOffset(handle, millimetres));
+}
+
+GC_ERROR TzaBox::GetFrameMode(uint32_t& mode)
+{
+    return ToGcErr(TZAgetFrameMode(handle, &mode));
+}
+
+GC_ERROR TzaBox::SetFrameMode(uint32_t mode)
+{
+    return ToGcErr(TZAsetFrameMode(handle, mode));
+}
+
+// ---- Channel selection ------------------------------------------------------------------
+
+GC_ERROR TzaBox::ReadChannelList(ChannelList_& list)
+{
+    list.count = CHANNEL_LIST_SIZE;
+    const TZA_Status status = TZAgetChannelSelection(handle, list.codes, &list.count);
+    if (status != TZA_StatusOk)
+        return ToGcErr(status);
+    // A camera may claim more entries than the list holds; only these exist.
+    list.count = std::min<uint32_t>(list.count, CHANNEL_LIST_SIZE);
+    return GC_ERR_SUCCESS;
+}
+
+bool TzaBox::AddToChannelList(ChannelList_& list, int32_t code)
+{
+    int32_t* const end = list.codes + list.count;
+    if (std::find(list.codes, end, code) != end)
+        return true;
+    // A deselected channel left a 0 behind; its slot is taken first so that the list
+    // does not fill up with holes.
+    int32_t* const hole = std::find(list.codes, end, 0);
+    if (hole != end)
+    {
+        *hole = code;
+        return true;
+    }
+    if (list.count == CHANNEL_LIST_SIZE)
+        return false;
+    list.codes[list.count++] = code;
+    return true;
+}
+
+GC_ERROR TzaBox::GetChannelSelection(int code, uint32_t& selected)
+{
+    ChannelList_ list;
+    const GC_ERROR err = ReadChannelList(list);
+    if (err != GC_ERR_SUCCESS)
+        return err;
+    selected = std::find(list.codes, list.codes + list.count, code) != list.codes + list.count ? 1 : 0;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::SetChannelSelection(int code, uint32_t selected)
+{
+    ChannelList_ list;
+    const GC_ERROR err = ReadChannelList(list);
+    if (err != GC_ERR_SUCCESS)
+        return err;
+    const bool coordinate = code == static_cast<int>(CHANNEL_X) || code == static_cast<int>(CHANNEL_Y);
+    if (selected != 0)
+    {
+        // X and Y come only as the X, Y, Z triple. A selection that does not fit changes
+        // nothing on the camera, rather than leaving half of it selected.
+        bool fits = AddToChannelList(list, code);
+        if (coordinate)
+        {
+            for (uint32_t c : {CHANNEL_X, CHANNEL_Y, CHANNEL_Z})
+                fits = fits && AddToChannelList(list, static_cast<int32_t>(c));
+        }
+        if (!fits)
+            return RetErrDirect(GC_ERR_NOT_AVAILABLE);
+    }
+    else
+    {
+        // Deselecting X or Y drops both; Z stays, it is a channel of its own as well.
+        for (uint32_t i = 0; i < list.count; ++i)
+        {
+            const int32_t entry = list.codes[i];
+            if (entry == code || (coordinate && (entry == static_cast<int32_t>(CHANNEL_X) ||
+                                                 entry == static_cast<int32_t>(CHANNEL_Y))))
+                list.codes[i] = 0;
+        }
+    }
+    return ToGcErr(TZAsetChannelSelection(handle, list.codes, list.count));
+}
+
+// ---- Raw camera registers and library parameters ----------------------------------------
+
+GC_ERROR TzaBox::SelectRegister(uint32_t address)
+{
+    selected_register = address;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::GetSelectedRegister(uint32_t& address)
+{
+    address = selected_register;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::ReadRegister(uint32_t& value)
+{
+    return ToGcErr(TZAreadRegister(handle, selected_register, &value, nullptr));
+}
+
+GC_ERROR TzaBox::WriteRegister(uint32_t value)
+{
+    return ToGcErr(TZAwriteRegister(handle, selected_register, &value, nullptr));
+}
+
+GC_ERROR TzaBox::SelectLibParam(int32_t id)
+{
+    selected_lib_param = id;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::GetSelectedLibParam(int32_t& id)
+{
+    id = selected_lib_param;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::GetLibParam(float& value)
+{
+    return ToGcErr(TZAgetLibParam(handle, selected_lib_param, &value));
+}
+
+GC_ERROR TzaBox::SetLibParam(float value)
+{
+    return ToGcErr(TZAsetLibParam(handle, selected_lib_param, value));
+}
+
+// ---- Versions and status ----------------------------------------------------------------
+
+GC_ERROR TzaBox::GetDeviceVersion(std::string& version)
+{
+    uint32_t major = 0;
+    TZA_Status status = TZAreadRegister(handle, DEVICE_VERSION_MAJOR_REGISTER, &major, nullptr);
+    if (status != TZA_StatusOk)
+        return ToGcErr(status);
+    uint32_t minor_patch = 0;
+    status = TZAreadRegister(handle, DEVICE_VERSION_MINOR_PATCH_REGISTER, &minor_patch, nullptr);
+    if (status != TZA_StatusOk)
+        return ToGcErr(status);
+    version = "v" + std::to_string(major) + "." + std::to_string(minor_patch & 0xFF) + "." +
+              std::to_string(minor_patch >> 8);
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::GetDeviceFirmwareVersion(std::string& version)
+{
+    version = firmware_text;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::GetTzaVersion(uint32_t& value, int part)
+{
+    uint32_t parts[3] = {0, 0, 0};
+    const TZA_Status status = TZAgetVersion(&parts[0], &parts[1], &parts[2], nullptr, 0, nullptr, 0);
+    if (status == TZA_StatusOk)
+        value = parts[part];
+    return ToGcErr(status);
+}
+
+GC_ERROR TzaBox::GetTzaVersionMajor(uint32_t& value)
+{
+    return GetTzaVersion(value, 0);
+}
+
+GC_ERROR TzaBox::GetTzaVersionMinor(uint32_t& value)
+{
+    return GetTzaVersion(value, 1);
+}
+
+GC_ERROR TzaBox::GetTzaVersionNonfunc(uint32_t& value)
+{
+    return GetTzaVersion(value, 2);
+}
+
+GC_ERROR TzaBox::IsConnected(uint32_t& connected)
+{
+    // The library answers any non-zero byte for "connected"; the feature is a boolean.
+    connected = TZAisConnected(handle) != 0 ? 1 : 0;
+    return GC_ERR_SUCCESS;
+}
+
+// ---- Maintenance ------------------------------------------------------------------------
+
+GC_ERROR TzaBox::ResetDevice()
+{
+    return ToGcErr(TZAsendReset(handle));
+}
+
+GC_ERROR TzaBox::WriteCurrentConfigToNvm()
+{
+    return ToGcErr(TZAwriteCurrentConfigToNvm(handle));
+}
+
+GC_ERROR TzaBox::RestoreDefaultConfig()
+{
+    return ToGcErr(TZArestoreDefaultConfig(handle));
+}
+
+// ---- Temperature ------------------------------------------------------------------------
+
+GC_ERROR TzaBox::SetComponentForTemperature(uint32_t component)
+{
+    temperature_selector = component;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::GetComponentForTemperature(uint32_t& component)
+{
+    component = temperature_selector;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::GetTemperature(float& degrees)
+{
+    if (temperature_selector >= sizeof(TEMPERATURE_REGISTERS) / sizeof(TEMPERATURE_REGISTERS[0]))
+        return RetErrDirect(GC_ERR_INVALID_INDEX);
+    uint32_t hundredths = 0;
+    const TZA_Status status = TZAreadRegister(handle, TEMPERATURE_REGISTERS[temperature_selector], &hundredths, nullptr);
+    degrees = static_cast<float>(hundredths / 100.0);
+    return ToGcErr(status);
+}
+
+// ---- Recording --------------------------------------------------------------------------
+
+GC_ERROR TzaBox::SetGrabbingFilename(const std::string& name)
+{
+    // A GenICam string write fills the whole register, padding the text with NULs: the
+    // name ends at the first of them.
+    const std::string text = name.substr(0, name.find('\0'));
+    if (text.empty())
+        return RetErrDirect(GC_ERR_INVALID_PARAMETER);
+    grabbing_filename = EndsWith(text, STREAM_FILE_EXTENSION) ? text : text + STREAM_FILE_EXTENSION;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::GetGrabbingFilename(std::string& name)
+{
+    name = grabbing_filename;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::StartGrabbing()
+{
+    if (grabbing_filename.empty())
+        return RetErrDirect(GC_ERR_INVALID_PARAMETER);
+    TZA_GrabbingConfig config;
+    const TZA_Status init = TZAinitGrabbingConfig(&config);
+    if (init != TZA_StatusOk)
+        return ToGcErr(init);
+    config.fileName = grabbing_filename.c_str();
+    return ToGcErr(TZAstartGrabbing(handle, &config));
+}
+
+GC_ERROR TzaBox::StopGrabbing()
+{
+    return ToGcErr(TZAstartGrabbing(handle, nullptr));
+}
+
+// ---- Acquisition mode and control -------------------------------------------------------
+
+GC_ERROR TzaBox::GetAcquisitionMode(uint32_t& mode)
+{
+    mode = continuous_mode ? 1 : 0;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::SetAcquisitionMode(uint32_t mode)
+{
+    const bool continuous = mode != 0;
+    if (is_stream_file)
+    {
+        const TZA_Status status =
+            TZAsetLibParam(handle, LIB_PARAM_PLAYBACK_CONTINUOUS, continuous ? 1.0f : 0.0f);
+        if (status != TZA_StatusOk)
+            return ToGcErr(status);
+    }
+    else
+    {
+        uint32_t control = 0;
+        TZA_Status status = TZAreadRegister(handle, CONTROL_REGISTER, &control, nullptr);
+        if (status != TZA_StatusOk)
+            return ToGcErr(status);
+        control = continuous ? (control | CONTROL_CONTINUOUS) : (control & ~CONTROL_CONTINUOUS);
+        status = TZAwriteRegister(handle, CONTROL_REGISTER, &control, nullptr);
+        if (status != TZA_StatusOk)
+            return ToGcErr(status);
+    }
+    continuous_mode = continuous;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::StartAcquisition()
+{
+    if (is_stream_file)
+    {
+        const int32_t param = continuous_mode ? LIB_PARAM_PLAYBACK_CONTINUOUS : LIB_PARAM_PLAYBACK_SINGLE_STEP;
+        const TZA_Status status = TZAsetLibParam(handle, param, 1.0f);
+        if (status != TZA_StatusOk)
+            return ToGcErr(status);
+    }
+    else if (!continuous_mode)
+    {
+        // A trigger still pending is as good as a new one: the camera sends that frame.
+        // Any other failure means the camera was not triggered.
+        const GC_ERROR err = TriggerFrame();
+        if (err != GC_ERR_SUCCESS && err != GC_ERR_BUSY)
+            return err;
+    }
+    box_acquisition_started = true;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::StopAcquisition()
+{
+    box_acquisition_started = false;
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR TzaBox::TriggerFrame()
+{
+    uint32_t control = 0;
+    const TZA_Status status = TZAreadRegister(handle, CONTROL_REGISTER, &control, nullptr);
+    if (status != TZA_StatusOk)
+        return ToGcErr(status);
+    if ((control & CONTROL_CONTINUOUS) != 0 || (control & CONTROL_TRIGGER) != 0)
+        return RetErrDirect(GC_ERR_BUSY);
+    control |= CONTROL_TRIGGER;
+    return ToGcErr(TZAwriteRegister(handle, CONTROL_REGISTER, &control, nullptr));
+}
+
+GC_ERROR TzaBox::GetPayloadSize(uint32_t& size)
+{
+    uint32_t tof_pixels = 0;
+    uint32_t colour_bytes = 0;
+    for (const PayloadGeometry_& row : PAYLOAD_GEOMETRY)
+    {
+        if (row.device_type == device_type)
+        {
+            tof_pixels = row.tof_pixels;
+            colour_bytes = row.colour_bytes;
+            break;
+        }
+    }
+    size = BYTES_PER_TOF_PIXEL * tof_pixels + colour_bytes + TRAILER_BYTES;
+    return GC_ERR_SUCCESS;
+}
+
+} // namespace Lyr
+} // namespace GenTLCore
