@@ -1,10 +1,14 @@
 #ifndef GENTL_PRODUCERS_LYR_GENTL_BUFFER_LYR_H
 #define GENTL_PRODUCERS_LYR_GENTL_BUFFER_LYR_H
 
+// The camera producer's buffer: answers the buffer and part queries of a delivered
+// buffer from what frame conversion left in its FrameDescription_. One camera frame
+// with one part is a single image; with more it is a multi-part payload, and the
+// image-wide questions are then refused with a pointer to the part queries.
+
+#include "FrameConversion.h"
 #include "GenTLBuffer.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,13 +17,18 @@ namespace GenTLCore
 namespace Lyr
 {
 
-// A buffer of the camera's data stream. Until frames are converted into it, it holds no
-// frame metadata: every query answers not-available.
 class GenTLBufferLYR : public GenTLBuffer
 {
 public:
     GenTLBufferLYR(void* memory, size_t size, void* user, bool aux, const SharedPointer<StreamTag>& tag);
+    // Never used by the producer's stream, which refuses composite buffers.
+    GenTLBufferLYR(const SegmentInfos& segments, void* user, bool aux, const SharedPointer<StreamTag>& tag);
     ~GenTLBufferLYR() override = default;
+
+    // Written by frame conversion while the producer's engine holds the buffer; read by
+    // the queries once the framework has delivered it.
+    FrameDescription_& Description() { return description; }
+    const FrameDescription_& Description() const { return description; }
 
 protected:
     GC_ERROR GetTimestampNs(uint64_t& value) const override;
@@ -42,9 +51,39 @@ protected:
     GC_ERROR GetFileName(std::string& value) const override;
     GC_ERROR GetPixelEndianness(GenTL::PIXELENDIANNESS_IDS& value) const override;
     GC_ERROR GetChunkDataPresent(bool& value) const override;
+
+    GC_ERROR DoGetNumBufferParts(uint32_t& value) const override;
+    GC_ERROR GetPartBase(uint32_t part, void*& value) const override;
+    GC_ERROR GetPartDataSize(uint32_t part, size_t& value) const override;
+    GC_ERROR GetPartDataType(uint32_t part, GenTL::PARTDATATYPE_IDS& value) const override;
+    GC_ERROR GetPartDataFormat(uint32_t part, uint64_t& value) const override;
+    GC_ERROR GetPartDataFormatNamespace(uint32_t part, uint64_t& value) const override;
+    GC_ERROR GetPartWidth(uint32_t part, size_t& value) const override;
+    GC_ERROR GetPartHeight(uint32_t part, size_t& value) const override;
+    GC_ERROR GetPartXOffset(uint32_t part, size_t& value) const override;
+    GC_ERROR GetPartYOffset(uint32_t part, size_t& value) const override;
+    GC_ERROR GetPartXPadding(uint32_t part, size_t& value) const override;
+    GC_ERROR GetPartSourceID(uint32_t part, uint64_t& value) const override;
+    GC_ERROR GetPartRegionID(uint32_t part, uint64_t& value) const override;
+    GC_ERROR GetPartDataPurposeID(uint32_t part, uint64_t& value) const override;
+    GC_ERROR GetPartDeliveredHeight(uint32_t part, size_t& value) const override;
+
+    // The framework copied an auxiliary buffer's frame into this one, cut to this
+    // buffer's size: take over its description, with every part address moved into this
+    // buffer's memory, parts that no longer fit at size 0 and the chunk data given up
+    // where the image trailer was cut.
     void CopyAuxBufferMetadata(GenTLBuffer* aux_source) override;
-    void AdjustResizedAuxBuffer() override;
+    void AdjustResizedAuxBuffer() override {}
+    // The framework's U3V-layout parser over the trailer area.
     GC_ERROR ParseChunkData(std::vector<GenTL::SINGLE_CHUNK_DATA>& chunks) const override;
+
+private:
+    // GC_ERR_SUCCESS for a single-part payload; else the refusal naming `what`.
+    GC_ERROR SinglePartOnly(const char* what) const;
+    // GC_ERR_SUCCESS when `part` names a part of a multi-part payload.
+    GC_ERROR CheckPart(uint32_t part) const;
+
+    FrameDescription_ description;
 };
 
 } // namespace Lyr

@@ -1,9 +1,12 @@
 #include "FrameStreamer.h"
 
+#include "DepthImage.h"
 #include "LastError.h"
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,32 +18,82 @@ namespace GenTLTools
 namespace
 {
 constexpr size_t buffer_count = 4;
-constexpr uint64_t discovery_timeout_ms = 1000;
+constexpr uint64_t discovery_timeout_ms = 1500;
 constexpr uint64_t frame_timeout_ms = 5000;
-constexpr size_t fallback_payload_size = 65536;
+// Room for every frame of the simulated cameras, for a device that states no payload size.
+constexpr size_t fallback_payload_size = size_t(8) << 20;
+// Registers of the time-of-flight camera's remote device (float32 and uint32).
+constexpr uint64_t frame_rate_address = 0x50000010;
+constexpr uint64_t payload_size_address = 0x50000020;
+constexpr size_t largest_sane_payload = size_t(1) << 30;
+// Pixel formats and purposes a depth image is taken from.
+constexpr uint64_t pfnc_data16 = 0x01100118;
+constexpr uint64_t pfnc_coord3d_c32f = 0x012000BF;
+constexpr uint64_t purpose_range = 4;
+
+std::string Hex(uint64_t value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%08" PRIx64, value);
+    return text;
+}
+
+const char* PurposeName(uint64_t purpose)
+{
+    switch (purpose)
+    {
+    case 1:
+        return "intensity";
+    case 4:
+        return "range";
+    case 5:
+        return "reflectance";
+    case 6:
+        return "confidence";
+    default:
+        return "none";
+    }
+}
+
+// What a consumer knows of one part of a delivered buffer.
+struct PartInfo
+{
+    const uint8_t* base = nullptr;
+    size_t size = 0;
+    uint64_t format = 0;
+    size_t width = 0;
+    size_t height = 0;
+    uint64_t purpose = 0;
+};
 
 class Streamer
 {
 public:
-    explicit Streamer(const GenTLApi& api_) : api(api_) {}
+    Streamer(const GenTLApi& api_, const StreamOptions& options_) : api(api_), options(options_) {}
     ~Streamer() { CloseAll(); }
     Streamer(const Streamer&) = delete;
     Streamer& operator=(const Streamer&) = delete;
 
-    bool Run(uint32_t frames)
+    bool Run()
     {
         Check(api.TLOpen(&system), "TLOpen");
         if (!OpenFirstDevice())
             return false;
+        SetFrameRate();
         OpenFirstStream();
         AnnounceAndQueue();
         Check(api.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &new_buffer), "GCRegisterEvent");
-        Check(api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, frames), "DSStartAcquisition");
-        for (uint32_t i = 0; i < frames; ++i)
+        Check(api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, options.frames), "DSStartAcquisition");
+        started = std::chrono::steady_clock::now();
+        for (uint32_t i = 0; i < options.frames; ++i)
+        {
             ReceiveOneFrame();
+            ShowProgress(i + 1);
+        }
         // A finite acquisition has ended by itself once the last frame came in.
         api.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT);
-        std::printf("Received %u frames\n", frames);
+        std::printf("Received %u frames\n", options.frames);
+        WriteDepth();
         return true;
     }
 
@@ -65,13 +118,25 @@ private:
     }
 
     template <class T, class Query>
+    GC_ERROR TryValue(const Query& query, T& value) const
+    {
+        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+        size_t size = sizeof value;
+        return query(&type, &value, &size);
+    }
+
+    template <class T, class Query>
     T QueryValue(const Query& query, const char* step) const
     {
         T value{};
-        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-        size_t size = sizeof value;
-        Check(query(&type, &value, &size), step);
+        Check(TryValue(query, value), step);
         return value;
+    }
+
+    // A stream file's device names the file in brackets after its ID.
+    static bool IsStreamFileDevice(const std::string& id)
+    {
+        return id.size() > 2 && id.back() == ')' && id.find(" (") != std::string::npos;
     }
 
     bool OpenFirstDevice()
@@ -88,19 +153,54 @@ private:
             Check(api.IFUpdateDeviceList(iface, &changed, discovery_timeout_ms), "IFUpdateDeviceList");
             uint32_t num_devices = 0;
             Check(api.IFGetNumDevices(iface, &num_devices), "IFGetNumDevices");
-            if (num_devices > 0)
+            for (uint32_t d = 0; d < num_devices; ++d)
             {
                 const std::string dev_id = QueryID(
-                    [&](char* id, size_t* size) { return api.IFGetDeviceID(iface, 0, id, size); }, "IFGetDeviceID");
+                    [&](char* id, size_t* size) { return api.IFGetDeviceID(iface, d, id, size); }, "IFGetDeviceID");
+                if (IsStreamFileDevice(dev_id) != options.playback)
+                    continue;
                 Check(api.IFOpenDevice(iface, dev_id.c_str(), DEVICE_ACCESS_CONTROL, &device), "IFOpenDevice");
-                std::printf("Streaming from device \"%s\" on interface \"%s\"\n", dev_id.c_str(), if_id.c_str());
+                std::printf("%s device \"%s\" on interface \"%s\"\n", options.playback ? "Playing back" : "Streaming from",
+                            dev_id.c_str(), if_id.c_str());
                 return true;
             }
             Check(api.IFClose(iface), "IFClose");
             iface = nullptr;
         }
-        std::printf("No device found\n");
+        std::printf(options.playback ? "No stream file found\n" : "No device found\n");
         return false;
+    }
+
+    // A feature set the way a consumer without GenApi can: by its register address.
+    void SetFrameRate()
+    {
+        if (options.frame_rate <= 0.0f)
+            return;
+        Check(api.DevGetPort(device, &remote), "DevGetPort");
+        float rate = options.frame_rate;
+        size_t size = sizeof rate;
+        if (api.GCWritePort(remote, frame_rate_address, &rate, &size) != GC_ERR_SUCCESS)
+        {
+            std::printf("Frame rate not set: %s\n", LastErrorText(api).c_str());
+            return;
+        }
+        float now = 0.0f;
+        size = sizeof now;
+        if (api.GCReadPort(remote, frame_rate_address, &now, &size) == GC_ERR_SUCCESS)
+            std::printf("Frame rate set to %.2f fps\n", static_cast<double>(now));
+    }
+
+    // The remote device's PayloadSize register, where the device has one.
+    size_t RemotePayloadSize()
+    {
+        if (remote == nullptr && api.DevGetPort(device, &remote) != GC_ERR_SUCCESS)
+            return 0;
+        uint32_t payload = 0;
+        size_t size = sizeof payload;
+        if (api.GCReadPort(remote, payload_size_address, &payload, &size) != GC_ERR_SUCCESS ||
+            payload > largest_sane_payload)
+            return 0;
+        return payload;
     }
 
     void OpenFirstStream()
@@ -121,11 +221,14 @@ private:
                 return api.DSGetInfo(stream, cmd, type, buffer, size);
             };
         };
-        // Without GenApi the remote device's PayloadSize feature is out of reach; a stream
-        // that leaves the payload to the remote device gets buffers of a fixed size.
-        size_t payload = fallback_payload_size;
+        size_t payload = 0;
         if (QueryValue<bool8_t>(stream_info(STREAM_INFO_DEFINES_PAYLOADSIZE), "DSGetInfo"))
             payload = QueryValue<size_t>(stream_info(STREAM_INFO_PAYLOAD_SIZE), "DSGetInfo");
+        else
+            payload = RemotePayloadSize();
+        if (payload == 0)
+            payload = fallback_payload_size;
+        std::printf("Buffers of %zu bytes\n", payload);
         for (size_t i = 0; i < buffer_count; ++i)
         {
             BUFFER_HANDLE buffer = nullptr;
@@ -133,6 +236,76 @@ private:
             buffers.push_back(buffer);
             Check(api.DSQueueBuffer(stream, buffer), "DSQueueBuffer");
         }
+    }
+
+    // The parts of a multi-part buffer, or the single image of one that is not.
+    std::vector<PartInfo> Parts(BUFFER_HANDLE buffer)
+    {
+        std::vector<PartInfo> parts;
+        uint32_t count = 0;
+        if (api.DSGetNumBufferParts(stream, buffer, &count) != GC_ERR_SUCCESS)
+        {
+            const auto info = [&](BUFFER_INFO_CMD cmd) {
+                return [&, cmd](INFO_DATATYPE* type, void* value, size_t* size) {
+                    return api.DSGetBufferInfo(stream, buffer, cmd, type, value, size);
+                };
+            };
+            PartInfo image;
+            void* base = nullptr;
+            TryValue(info(BUFFER_INFO_BASE), base);
+            image.base = static_cast<const uint8_t*>(base);
+            TryValue(info(BUFFER_INFO_SIZE_FILLED), image.size);
+            TryValue(info(BUFFER_INFO_PIXELFORMAT), image.format);
+            TryValue(info(BUFFER_INFO_WIDTH), image.width);
+            TryValue(info(BUFFER_INFO_HEIGHT), image.height);
+            parts.push_back(image);
+            return parts;
+        }
+        for (uint32_t p = 0; p < count; ++p)
+        {
+            const auto info = [&](BUFFER_PART_INFO_CMD cmd) {
+                return [&, cmd](INFO_DATATYPE* type, void* value, size_t* size) {
+                    return api.DSGetBufferPartInfo(stream, buffer, p, cmd, type, value, size);
+                };
+            };
+            PartInfo part;
+            void* base = nullptr;
+            TryValue(info(BUFFER_PART_INFO_BASE), base);
+            part.base = static_cast<const uint8_t*>(base);
+            TryValue(info(BUFFER_PART_INFO_DATA_SIZE), part.size);
+            TryValue(info(BUFFER_PART_INFO_DATA_FORMAT), part.format);
+            TryValue(info(BUFFER_PART_INFO_WIDTH), part.width);
+            TryValue(info(BUFFER_PART_INFO_HEIGHT), part.height);
+            TryValue(info(BUFFER_PART_INFO_DATA_PURPOSE_ID), part.purpose);
+            parts.push_back(part);
+        }
+        return parts;
+    }
+
+    // The frame's distance part, or else its Z part, as the latest depth image.
+    void KeepDepth(uint64_t frame_id, const std::vector<PartInfo>& parts)
+    {
+        const PartInfo* distance = nullptr;
+        const PartInfo* z = nullptr;
+        for (const PartInfo& part : parts)
+        {
+            if (part.format == pfnc_data16 && part.purpose == purpose_range && distance == nullptr)
+                distance = &part;
+            if (part.format == pfnc_coord3d_c32f && z == nullptr)
+                z = &part;
+        }
+        DepthImage image;
+        bool taken = false;
+        if (distance != nullptr)
+            taken = DepthFromDistance(distance->base, distance->size, static_cast<uint32_t>(distance->width),
+                                      static_cast<uint32_t>(distance->height), image);
+        else if (z != nullptr)
+            taken = DepthFromZ(z->base, z->size, static_cast<uint32_t>(z->width), static_cast<uint32_t>(z->height),
+                               image);
+        if (!taken)
+            return;
+        image.frame_id = frame_id;
+        depth = std::move(image);
     }
 
     void ReceiveOneFrame()
@@ -148,11 +321,39 @@ private:
         const uint64_t frame_id = QueryValue<uint64_t>(buffer_info(BUFFER_INFO_FRAMEID), "DSGetBufferInfo");
         const size_t filled = QueryValue<size_t>(buffer_info(BUFFER_INFO_SIZE_FILLED), "DSGetBufferInfo");
         const bool8_t incomplete = QueryValue<bool8_t>(buffer_info(BUFFER_INFO_IS_INCOMPLETE), "DSGetBufferInfo");
-        uint32_t parts = 0;
-        Check(api.DSGetNumBufferParts(stream, data.BufferHandle, &parts), "DSGetNumBufferParts");
-        std::printf("  frame %" PRIu64 ": %zu bytes in %u parts%s\n", frame_id, filled, parts,
-                    incomplete ? " (incomplete)" : "");
+        const std::vector<PartInfo> parts = Parts(data.BufferHandle);
+        std::printf("  frame %" PRIu64 ": %zu bytes in %zu part%s%s\n", frame_id, filled, parts.size(),
+                    parts.size() == 1 ? "" : "s", incomplete ? " (incomplete)" : "");
+        for (size_t p = 0; p < parts.size(); ++p)
+        {
+            std::printf("    part %zu: format %s, %zu x %zu, %zu bytes, purpose %s\n", p, Hex(parts[p].format).c_str(),
+                        parts[p].width, parts[p].height, parts[p].size, PurposeName(parts[p].purpose));
+        }
+        KeepDepth(frame_id, parts);
         Check(api.DSQueueBuffer(stream, data.BufferHandle), "DSQueueBuffer");
+    }
+
+    // A line every tenth of the way (and at the end), with the rate so far.
+    void ShowProgress(uint32_t received)
+    {
+        const uint32_t step = options.frames >= 10 ? options.frames / 10 : 1;
+        if (received % step != 0 && received != options.frames)
+            return;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("  [%u/%u frames, %.1f fps]\n", received, options.frames,
+                    seconds > 0.0 ? received / seconds : 0.0);
+        std::fflush(stdout);
+    }
+
+    void WriteDepth()
+    {
+        if (options.depth_prefix.empty() || depth.Empty())
+            return;
+        if (!WriteDepthImages(depth, options.depth_prefix))
+            throw std::runtime_error("cannot write " + options.depth_prefix + ".pgm");
+        std::printf("Depth of frame %" PRIu64 " (%u x %u) written to %s.pgm and %s_preview.pgm\n", depth.frame_id,
+                    depth.width, depth.height, options.depth_prefix.c_str(), options.depth_prefix.c_str());
     }
 
     // Best effort, innermost first: what fails here cannot be mended by the consumer.
@@ -177,19 +378,23 @@ private:
     }
 
     const GenTLApi& api;
+    const StreamOptions& options;
     TL_HANDLE system = nullptr;
     IF_HANDLE iface = nullptr;
     DEV_HANDLE device = nullptr;
+    PORT_HANDLE remote = nullptr;
     DS_HANDLE stream = nullptr;
     EVENT_HANDLE new_buffer = nullptr;
     std::vector<BUFFER_HANDLE> buffers;
+    std::chrono::steady_clock::time_point started;
+    DepthImage depth;
 };
 } // namespace
 
-bool StreamFrames(const GenTLApi& api, uint32_t frames)
+bool StreamFrames(const GenTLApi& api, const StreamOptions& options)
 {
-    Streamer streamer(api);
-    return streamer.Run(frames);
+    Streamer streamer(api, options);
+    return streamer.Run();
 }
 
 } // namespace GenTLTools

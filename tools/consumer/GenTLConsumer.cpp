@@ -2,7 +2,12 @@
 // it and prints what the producer reports about itself; given a number of frames, it then
 // streams that many from the first device it finds.
 //
-//   gentl_consumer <producer.cti> [frames]
+//   gentl_consumer <producer.cti> [frames] [--playback] [--frame-rate FPS] [--depth PREFIX]
+//
+//   --playback        stream from a stream file the producer found instead of a camera
+//   --frame-rate FPS  set the camera's frame rate through the remote device's port first
+//   --depth PREFIX    where the last depth frame goes (PREFIX.pgm, 16-bit, and
+//                     PREFIX_preview.pgm, 8-bit); default "last_depth"
 
 #include "GenTLModuleLoader.h"
 #include "FrameStreamer.h"
@@ -13,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <vector>
 
 using namespace GenTL;
@@ -32,7 +38,7 @@ private:
     const GenTLTools::GenTLApi& api;
 };
 
-int Run(const char* path, uint32_t frames)
+int Run(const char* path, const GenTLTools::StreamOptions& options)
 {
     GenTLTools::GenTLModuleLoader module(path);
     const GenTLTools::GenTLApi& api = module.Api();
@@ -67,7 +73,7 @@ int Run(const char* path, uint32_t frames)
         if (text.rfind("<error", 0) == 0)
             std::printf("  %-20s %s\n", "", GenTLTools::LastErrorText(api).c_str());
     }
-    if (frames > 0 && !GenTLTools::StreamFrames(api, frames))
+    if (options.frames > 0 && !GenTLTools::StreamFrames(api, options))
         return 1;
     return 0;
 }
@@ -83,19 +89,62 @@ bool ParseFrames(const char* text, uint32_t& frames)
     frames = static_cast<uint32_t>(value);
     return true;
 }
+
+bool ParseRate(const char* text, float& rate)
+{
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !(value > 0.0f && value <= 1000.0f))
+        return false;
+    rate = value;
+    return true;
+}
+
+bool ParseArguments(int argc, char** argv, GenTLTools::StreamOptions& options)
+{
+    options.depth_prefix = "last_depth";
+    if (argc < 2)
+        return false;
+    int i = 2;
+    if (i < argc && argv[i][0] != '-')
+    {
+        if (!ParseFrames(argv[i], options.frames))
+            return false;
+        ++i;
+    }
+    for (; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (option == "--playback")
+            options.playback = true;
+        else if (option == "--frame-rate" && i + 1 < argc)
+        {
+            if (!ParseRate(argv[++i], options.frame_rate))
+                return false;
+        }
+        else if (option == "--depth" && i + 1 < argc)
+            options.depth_prefix = argv[++i];
+        else
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    uint32_t frames = 0;
-    if ((argc != 2 && argc != 3) || (argc == 3 && !ParseFrames(argv[2], frames)))
+    GenTLTools::StreamOptions options;
+    if (!ParseArguments(argc, argv, options))
     {
-        std::fprintf(stderr, "usage: %s <producer.cti> [frames]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <producer.cti> [frames] [--playback] [--frame-rate FPS] [--depth PREFIX]\n",
+                     argv[0]);
         return 2;
     }
     try
     {
-        return Run(argv[1], frames);
+        return Run(argv[1], options);
     }
     catch (const std::exception& error)
     {

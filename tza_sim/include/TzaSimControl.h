@@ -43,7 +43,10 @@ typedef enum TzaSimMalformation {
     TzaSimMalformColorLength = 0x10,      /* colour dataLength is not a multiple of 3 (adds a colour channel if none) */
     TzaSimMalformDiscoveryCount = 0x20,   /* TZAstopDiscoveryEx reports 44 more devices than the capacity given */
     TzaSimMalformSelectionCount = 0x40,   /* TZAgetChannelSelection reports a count of 12 (fills at most the capacity) */
-    TzaSimMalformEmptyFrame = 0x80        /* frames without any channel */
+    TzaSimMalformEmptyFrame = 0x80,       /* frames without any channel */
+    TzaSimMalformOpenChannels = 0x100     /* adds 8 x 8 channels no camera model sends: X as Float32, Y as
+                                             UInt16, Z as SInt32, confidence as UInt16 and as Float32,
+                                             and a colour image on lens 3 */
 } TzaSimMalformation;
 
 /* Sets the malformations (a mask of TzaSimMalformation) of one camera's frames and
@@ -74,6 +77,29 @@ typedef struct TzaSimLiveObjects {
     uint32_t addressLists;
 } TzaSimLiveObjects;
 TZA_API TZA_Status TzaSimGetLiveObjects(TzaSimLiveObjects* live);
+
+/* Frame scripts: the frames a camera delivers next, given channel by channel, so
+ * that a test knows every sample a consumer must see. Each TZAgetFrame on a handle of
+ * the camera takes the oldest scripted frame at once (pacing and trigger mode do not
+ * apply) before any sensor frame; TzaSimConfigure drops what is left. */
+typedef struct TzaSimScriptChannel {
+    uint32_t id;            /* TZA_ChannelId, or any other value */
+    uint16_t width;
+    uint16_t height;
+    uint32_t dataFormat;    /* TZA_DataFormat, or any other value */
+    uint8_t lensIndex;
+    uint32_t flags;
+    const void* samples;    /* copied when the frame is scripted; may be null */
+    uint32_t sampleBytes;   /* bytes at samples */
+    uint32_t dataLength;    /* the channel's dataLength: exactly this much data is allocated,
+                               the samples copied into it as far as they fit, the rest zero */
+    int nullData;           /* non-zero: the channel's data pointer is null whatever its length */
+} TzaSimScriptChannel;
+
+/* Queues one frame with `count` channels (at most 255) for one camera (a negative index:
+ * every camera). */
+TZA_API TZA_Status TzaSimScriptFrame(int32_t camera, uint32_t frameCounter, const TzaSimScriptChannel* channels,
+                                     uint32_t count);
 
 /* The call log: every camera operation (TZA*) called since the last clear, one line per
  * call in call order, "name key=value ...": the operation's exported name and its main

@@ -4,6 +4,7 @@
 
 #include "DeviceCatalogue.h"
 #include "FrameBuilder.h"
+#include "FrameScript.h"
 #include "Malformations.h"
 #include "Session.h"
 #include "TzaSimControl.h"
@@ -50,6 +51,11 @@ void LiveCamera::setPluggedIn(bool plugged) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (plugged_ && !plugged) ++linkEpoch_;
   plugged_ = plugged;
+  changed_.notify_all();
+}
+
+void LiveCamera::wakeFrameWaiters() {
+  std::lock_guard<std::mutex> lock(mutex_);
   changed_.notify_all();
 }
 
@@ -140,6 +146,8 @@ uint64_t LiveCamera::micros(Clock::time_point t) const {
 
 TZA_Status LiveCamera::getFrame(const Session& s, uint32_t timeoutMs, TZA_Frame*& frame) {
   SyntheticFrameRequest request;
+  ScriptedFrame scripted;
+  bool isScripted = false;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -147,6 +155,11 @@ TZA_Status LiveCamera::getFrame(const Session& s, uint32_t timeoutMs, TZA_Frame*
     for (;;) {
       if (TZA_Status st = linkStatus(s)) return st;
       const Clock::time_point now = Clock::now();
+      if (FrameScripts::instance().pop(this, scripted)) {
+        isScripted = true;
+        request.timestampUs = micros(now);
+        break;
+      }
       Clock::time_point wake = deadline;
       settleTrigger(now);
       const uint32_t control = registers_.value(TZA_REG_CONTROL);
@@ -161,6 +174,11 @@ TZA_Status LiveCamera::getFrame(const Session& s, uint32_t timeoutMs, TZA_Frame*
       }
       if (now >= deadline) return TZA_StatusTimeout;
       changed_.wait_until(lock, wake);
+    }
+    if (isScripted) {
+      lock.unlock();
+      frame = buildScriptedFrame(scripted, request.timestampUs);
+      return TZA_StatusOk;
     }
     request.model = &model_;
     request.settings = settings_;

@@ -30,6 +30,8 @@ class LiveCamera final : public Device {
   bool pluggedIn() const;
   void setPluggedIn(bool plugged);
   void setMalformations(uint32_t mask);
+  // A frame was scripted for this camera: a waiting TZAgetFrame takes it at once.
+  void wakeFrameWaiters();
   uint32_t malformations() const;
   void setUnpaced(bool unpaced);
   void storeRegister(uint32_t address, uint32_t value);

@@ -65,6 +65,17 @@ void applyFrameMalformations(uint32_t mask, std::vector<ChannelLayout>& channels
       channels.push_back(color);
     }
   }
+  if (mask & TzaSimMalformOpenChannels) {
+    channels.push_back(small(TZA_ChannelIdX, TZA_DataFormatFloat32, 4, Fill::Pattern));
+    channels.push_back(small(TZA_ChannelIdY, TZA_DataFormatUInt16, 2, Fill::Pattern));
+    channels.push_back(small(TZA_ChannelIdZ, TZA_DataFormatSInt32, 4, Fill::Pattern));
+    channels.push_back(small(TZA_ChannelIdConfidence, TZA_DataFormatUInt16, 2, Fill::Pattern));
+    channels.push_back(small(TZA_ChannelIdConfidence, TZA_DataFormatFloat32, 4, Fill::Pattern));
+    ChannelLayout color = small(TZA_ChannelIdColor, TZA_DataFormatYuv444, 3, Fill::Color);
+    color.lensIndex = 3;
+    color.flags = 1;
+    channels.push_back(color);
+  }
   if (mask & TzaSimMalformManyChannels) {
     while (channels.size() < kManyChannelsCount)
       channels.push_back(small(TZA_ChannelIdAmplitude, TZA_DataFormatUInt16, 2, Fill::Pattern));

@@ -5,6 +5,7 @@
 
 #include "CallLog.h"
 #include "FaultInjector.h"
+#include "FrameScript.h"
 #include "ObjectRegistry.h"
 #include "TzaSimControl.h"
 #include "World.h"
@@ -39,7 +40,10 @@ TZA_Status forCameras(int32_t camera, F&& action) noexcept {
 TZA_Status TzaSimConfigure(const char* cameras, const char* networks) {
   return control([&] {
     TZA_Status s = World::instance().configure(cameras, networks);
-    if (s == TZA_StatusOk) FaultInjector::instance().clear();
+    if (s == TZA_StatusOk) {
+      FaultInjector::instance().clear();
+      FrameScripts::instance().clear();
+    }
     return s;
   });
 }
@@ -87,6 +91,15 @@ TZA_Status TzaSimGetLiveObjects(TzaSimLiveObjects* live) {
     live->deviceInfos = c.deviceInfos;
     live->addressLists = c.addressLists;
     return TZA_StatusOk;
+  });
+}
+
+TZA_Status TzaSimScriptFrame(int32_t camera, uint32_t frameCounter, const TzaSimScriptChannel* channels,
+                             uint32_t count) {
+  if (count > 255 || (count != 0 && !channels)) return TZA_StatusInvalidParameter;
+  return forCameras(camera, [&](LiveCamera& c) {
+    FrameScripts::instance().push(&c, frameCounter, channels, count);
+    c.wakeFrameWaiters();
   });
 }
 

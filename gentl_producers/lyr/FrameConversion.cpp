@@ -1,0 +1,577 @@
+#include "FrameConversion.h"
+
+#include "CoreAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace GenTLCore
+{
+namespace Lyr
+{
+namespace
+{
+constexpr uint32_t CH_DISTANCE = TZA_ChannelIdDistance;
+constexpr uint32_t CH_AMPLITUDE = TZA_ChannelIdAmplitude;
+constexpr uint32_t CH_X = TZA_ChannelIdX;
+constexpr uint32_t CH_Y = TZA_ChannelIdY;
+constexpr uint32_t CH_Z = TZA_ChannelIdZ;
+constexpr uint32_t CH_CONFIDENCE = TZA_ChannelIdConfidence;
+constexpr uint32_t CH_COLOR = TZA_ChannelIdColor;
+constexpr uint32_t CH_RAW = TZA_ChannelIdRaw;
+constexpr uint32_t CH_PIXEL_FLAGS = TZA_ChannelIdPixelFlags;
+
+// Z samples below this are pixel codes (-32768 + code), and 32767 marks saturation.
+constexpr int16_t Z_LOWEST_VALID = -32758;
+constexpr int16_t Z_SATURATED = 32767;
+constexpr uint16_t DISTANCE_SATURATED = 0xFFFF;
+constexpr uint16_t DISTANCE_HIGHEST_CODE = 9;
+constexpr uint8_t CONFIDENCE_SATURATED = 2;
+constexpr uint8_t CONFIDENCE_NO_AMPLITUDE = 255;
+constexpr uint32_t NAN_BITS = 0x7FC00000;
+
+bool IsHandledChannel(uint32_t id)
+{
+    switch (id)
+    {
+    case CH_DISTANCE:
+    case CH_AMPLITUDE:
+    case CH_X:
+    case CH_Y:
+    case CH_Z:
+    case CH_CONFIDENCE:
+    case CH_COLOR:
+    case CH_RAW:
+    case CH_PIXEL_FLAGS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t ListedChannels(const TZA_Frame& frame)
+{
+    return frame.channels != nullptr ? frame.channelCount : 0;
+}
+
+// Removes entry `index` from the list; later entries move up one place.
+void Unlist(TZA_Frame& frame, uint32_t index)
+{
+    const uint32_t count = frame.channelCount;
+    std::memmove(&frame.channels[index], &frame.channels[index + 1], (count - index - 1) * sizeof(TZA_Channel*));
+    frame.channels[count - 1] = nullptr;
+    frame.channelCount = static_cast<uint8_t>(count - 1);
+}
+
+// Puts each lens's primary colour image (flag bit 0) before its overlay. Channels
+// without a lens take part for every lens.
+void OrderColourChannels(TZA_Frame& frame)
+{
+    const uint32_t count = ListedChannels(frame);
+    for (uint32_t lens = 1; lens <= std::numeric_limits<uint8_t>::max(); ++lens)
+    {
+        int64_t last_primary = -1;
+        int64_t last_overlay = -1;
+        bool lens_seen = false;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const TZA_Channel& c = *frame.channels[i];
+            lens_seen = lens_seen || c.lensIndex == lens;
+            if (c.id != CH_COLOR || (c.lensIndex != lens && c.lensIndex != 0))
+                continue;
+            if (c.flags & 1u)
+                last_primary = i;
+            else
+                last_overlay = i;
+        }
+        if (last_primary >= 0 && last_overlay >= 0 && last_overlay < last_primary)
+            std::swap(frame.channels[last_primary], frame.channels[last_overlay]);
+        else if (!lens_seen)
+            return;
+    }
+}
+
+uint64_t PixelCount(const TZA_Channel& c)
+{
+    return uint64_t(c.width) * uint64_t(c.height);
+}
+
+// Whether `bytes` of samples can be read from the channel.
+bool Readable(const TZA_Channel& c, uint64_t bytes)
+{
+    return bytes == 0 || (c.data != nullptr && bytes <= c.dataLength);
+}
+
+// Bytes per sample of the numeric formats a coordinate channel may come in; 0 for others.
+uint64_t CoordinateSampleSize(uint32_t format)
+{
+    switch (format)
+    {
+    case TZA_DataFormatUInt8:
+        return 1;
+    case TZA_DataFormatUInt16:
+    case TZA_DataFormatSInt16:
+        return 2;
+    case TZA_DataFormatUInt32:
+    case TZA_DataFormatSInt32:
+    case TZA_DataFormatFloat32:
+        return 4;
+    case TZA_DataFormatFloat64:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+template <class T>
+T LoadSample(const uint8_t* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+
+void StoreFloat(uint8_t* p, float value)
+{
+    std::memcpy(p, &value, sizeof(value));
+}
+
+void StoreU32(uint8_t* p, uint32_t value)
+{
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    std::memcpy(p, bytes, sizeof(bytes));
+}
+
+template <class T>
+void SamplesToFloat(const uint8_t* in, uint8_t* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+        StoreFloat(out + 4 * i, static_cast<float>(LoadSample<T>(in + sizeof(T) * i)));
+}
+
+// Z in millimetres, the pixel codes and saturation turned into NaN.
+void ZToFloat(const uint8_t* in, uint8_t* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const int16_t s = LoadSample<int16_t>(in + 2 * i);
+        const float f = static_cast<float>(s);
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof(bits));
+        const bool invalid = (s < Z_LOWEST_VALID) | (s == Z_SATURATED);
+        const uint32_t word = invalid ? NAN_BITS : bits;
+        std::memcpy(out + 4 * i, &word, sizeof(word));
+    }
+}
+
+void CoordinatesToFloat(const TZA_Channel& c, uint8_t* out, uint64_t n)
+{
+    const auto* in = static_cast<const uint8_t*>(c.data);
+    switch (c.dataFormat)
+    {
+    case TZA_DataFormatSInt16:
+        if (c.id == CH_Z)
+            ZToFloat(in, out, n);
+        else
+            SamplesToFloat<int16_t>(in, out, n);
+        break;
+    case TZA_DataFormatUInt8:
+        SamplesToFloat<uint8_t>(in, out, n);
+        break;
+    case TZA_DataFormatUInt16:
+        SamplesToFloat<uint16_t>(in, out, n);
+        break;
+    case TZA_DataFormatUInt32:
+        SamplesToFloat<uint32_t>(in, out, n);
+        break;
+    case TZA_DataFormatSInt32:
+        SamplesToFloat<int32_t>(in, out, n);
+        break;
+    case TZA_DataFormatFloat32:
+        std::memcpy(out, in, n * 4);
+        break;
+    case TZA_DataFormatFloat64:
+        SamplesToFloat<double>(in, out, n);
+        break;
+    default:
+        GENTL_ASSERT_MSG(false, "coordinate format checked before conversion");
+    }
+}
+
+// Y U V pixels are delivered as U Y V, the byte order the pixel format names.
+void SwapColourPixels(const uint8_t* in, uint8_t* out, uint64_t length)
+{
+    for (uint64_t i = 0; i + 3 <= length; i += 3)
+    {
+        out[i] = in[i + 1];
+        out[i + 1] = in[i];
+        out[i + 2] = in[i + 2];
+    }
+}
+
+enum class PartKind
+{
+    Unreadable,  // the channel's data does not hold what its header claims
+    Coordinates,
+    SwappedColour,
+    Copy
+};
+
+struct PartPlan
+{
+    PartKind kind = PartKind::Unreadable;
+    uint64_t size = 0;
+};
+
+PartPlan PlanPart(const TZA_Channel& c)
+{
+    PartPlan plan;
+    if (c.id == CH_X || c.id == CH_Y || c.id == CH_Z)
+    {
+        const uint64_t sample = CoordinateSampleSize(c.dataFormat);
+        if (sample != 0 && Readable(c, PixelCount(c) * sample))
+            plan = {PartKind::Coordinates, PixelCount(c) * 4};
+        return plan;
+    }
+    if (!Readable(c, c.dataLength))
+        return plan;
+    if (c.id == CH_COLOR && c.dataFormat == TZA_DataFormatYuv444)
+    {
+        // No partial pixel is ever read.
+        if (c.dataLength % 3 == 0)
+            plan = {PartKind::SwappedColour, c.dataLength};
+        return plan;
+    }
+    return {PartKind::Copy, c.dataLength};
+}
+
+void WritePart(const TZA_Channel& c, const PartPlan& plan, uint8_t* out)
+{
+    if (plan.size == 0)
+        return;
+    switch (plan.kind)
+    {
+    case PartKind::Coordinates:
+        CoordinatesToFloat(c, out, PixelCount(c));
+        break;
+    case PartKind::SwappedColour:
+        SwapColourPixels(static_cast<const uint8_t*>(c.data), out, plan.size);
+        break;
+    case PartKind::Copy:
+        std::memcpy(out, c.data, plan.size);
+        break;
+    case PartKind::Unreadable:
+        break;
+    }
+}
+
+// 30 + a / 292 for amplitude a, the confidence of a measured pixel. The division is
+// a 16-bit multiply-high (exact for every 16-bit a: a / 292 = (a / 4) / 73), which
+// vectorises where a 32-bit division by a constant does not.
+inline uint16_t AmplitudeConfidence(uint16_t a)
+{
+    const uint32_t quarter = static_cast<uint16_t>(a >> 2);
+    return static_cast<uint16_t>(30 + static_cast<uint16_t>((quarter * 57457u) >> 16) / 64);
+}
+
+// Each loop below is branch-free per pixel, so that the compiler can vectorise it: the
+// synthesis runs over every pixel of every frame.
+void ConfidenceFromDistance(const uint8_t* in, const uint8_t* amp, uint8_t* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const uint16_t d = LoadSample<uint16_t>(in + 2 * i);
+        const uint16_t measured = amp != nullptr ? AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i))
+                                                 : uint16_t(CONFIDENCE_NO_AMPLITUDE);
+        const uint16_t coded = d == DISTANCE_SATURATED ? uint16_t(CONFIDENCE_SATURATED) : measured;
+        out[i] = static_cast<uint8_t>(d <= DISTANCE_HIGHEST_CODE ? d : coded);
+    }
+}
+
+void ConfidenceFromZ(const uint8_t* in, const uint8_t* amp, uint8_t* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const int32_t z = LoadSample<int16_t>(in + 2 * i);
+        const uint32_t measured = amp != nullptr ? AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i))
+                                                 : CONFIDENCE_NO_AMPLITUDE;
+        const uint32_t coded = z == Z_SATURATED ? CONFIDENCE_SATURATED : measured;
+        out[i] = static_cast<uint8_t>(z < Z_LOWEST_VALID ? static_cast<uint32_t>(z + 32768) : coded);
+    }
+}
+
+// The synthesized confidence of each pixel from the distance (or else Z) channel and,
+// where it covers every pixel, the amplitude channel. Answers false when the source
+// cannot be read; nothing is written then.
+bool SynthesizeConfidence(const TZA_Channel* distance, const TZA_Channel* z, const TZA_Channel* amplitude,
+                          uint8_t* out)
+{
+    const TZA_Channel& source = distance != nullptr ? *distance : *z;
+    const uint64_t n = PixelCount(source);
+    const uint32_t wanted_format = distance != nullptr ? TZA_DataFormatUInt16 : TZA_DataFormatSInt16;
+    if (source.dataFormat != wanted_format || !Readable(source, n * 2))
+        return false;
+    const uint8_t* amp = nullptr;
+    if (amplitude != nullptr && amplitude->dataFormat == TZA_DataFormatUInt16 && PixelCount(*amplitude) >= n &&
+        Readable(*amplitude, n * 2))
+        amp = static_cast<const uint8_t*>(amplitude->data);
+    const auto* in = static_cast<const uint8_t*>(source.data);
+    if (distance != nullptr)
+        ConfidenceFromDistance(in, amp, out, n);
+    else
+        ConfidenceFromZ(in, amp, out, n);
+    return true;
+}
+
+void WriteZChunk(uint8_t* out)
+{
+    std::memset(out, 0, Z_CHUNK_DATA_SIZE);
+    for (int i = 0; i < 3; ++i)
+        StoreFloat(out + 4 + 4 * i, 1.0f);
+    StoreU32(out + Z_CHUNK_DATA_SIZE, Z_CHUNK_ID);
+    StoreU32(out + Z_CHUNK_DATA_SIZE + 4, static_cast<uint32_t>(Z_CHUNK_DATA_SIZE));
+}
+} // namespace
+
+void FrameDescription_::ResizeTables(uint32_t count)
+{
+    widths.assign(count, 0);
+    heights.assign(count, 0);
+    data_bases.assign(count, nullptr);
+    data_sizes.assign(count, 0);
+    pixel_formats.assign(count, 0);
+    data_types.assign(count, GenTL::PART_DATATYPE_UNKNOWN);
+    purpose_ids.assign(count, 0);
+}
+
+bool CleanUpChannels(TZA_Frame& frame)
+{
+    uint32_t i = 0;
+    while (i < ListedChannels(frame))
+    {
+        TZA_Channel* c = frame.channels[i];
+        if (c != nullptr && IsHandledChannel(c->id) && (c->width != 0 || c->height != 0))
+        {
+            ++i;
+            continue;
+        }
+        Unlist(frame, i);
+        if (c != nullptr)
+            TZAfreeChannel(&c);
+    }
+    OrderColourChannels(frame);
+    return ListedChannels(frame) != 0;
+}
+
+void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, FrameDescription_& out)
+{
+    const uint32_t count = ListedChannels(frame);
+    GENTL_ASSERT_MSG(count != 0, "channel_count > 0");
+    GENTL_ASSERT_MSG(!out.gendc, "!gendc");
+    // The image trailer states the parts' length in 32 bits, so no payload goes beyond.
+    const uint64_t capacity = std::min<uint64_t>(buffer_size, std::numeric_limits<uint32_t>::max());
+
+    const TZA_Channel* last[6] = {};  // distance, amplitude, X, Y, Z, confidence
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        const TZA_Channel* c = frame.channels[j];
+        GENTL_ASSERT_MSG(c != nullptr, "channel");
+        for (int k = 0; k < 6; ++k)
+            if (c->id == (1u << k))
+                last[k] = c;
+    }
+    const TZA_Channel* distance = last[0];
+    const TZA_Channel* amplitude = last[1];
+    const TZA_Channel* z = last[4];
+    const bool synthesize = last[5] == nullptr && (distance != nullptr || z != nullptr);
+    const uint32_t part_count = count + (synthesize ? 1 : 0);
+
+    out.frame_id = frame.frameCounter;
+    out.part_count = part_count;
+    out.multi_part = part_count > 1;
+    out.xyz = last[2] != nullptr && last[3] != nullptr && z != nullptr;
+    out.ResizeTables(part_count);
+
+    uint64_t offset = 0;
+    bool cut = false;      // something was left out for lack of space
+    bool missing = false;  // a channel's data could not be read
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        const TZA_Channel& c = *frame.channels[j];
+        out.widths[j] = c.width;
+        out.heights[j] = c.height;
+        out.pixel_formats[j] = PixelFormatOf(c.id, c.dataFormat);
+        out.data_types[j] = DataTypeOf(c.id, c.dataFormat, out.xyz);
+        out.purpose_ids[j] = PurposeIdOf(c.id);
+        out.data_bases[j] = base + offset;
+        const PartPlan plan = PlanPart(c);
+        if (plan.kind == PartKind::Unreadable)
+        {
+            missing = true;
+            continue;
+        }
+        if (plan.size > capacity - offset)
+        {
+            cut = true;
+            continue;
+        }
+        WritePart(c, plan, base + offset);
+        out.data_sizes[j] = plan.size;
+        offset += plan.size;
+    }
+
+    if (synthesize)
+    {
+        const uint32_t j = part_count - 1;
+        const TZA_Channel& source = distance != nullptr ? *distance : *z;
+        const uint64_t n = PixelCount(source);
+        out.widths[j] = source.width;
+        out.heights[j] = source.height;
+        out.pixel_formats[j] = PFNC_CONFIDENCE8;
+        out.data_types[j] = GenTL::PART_DATATYPE_CONFIDENCE_MAP;
+        out.purpose_ids[j] = 6;
+        out.data_bases[j] = base + offset;
+        if (n > capacity - offset)
+            cut = true;
+        else if (!SynthesizeConfidence(distance, z, amplitude, base + offset))
+            missing = true;
+        else
+        {
+            out.data_sizes[j] = n;
+            offset += n;
+        }
+    }
+
+    out.chunk_present = false;
+    out.image_trailer_end = 0;
+    if (capacity - offset >= CHUNK_TRAILER_SIZE)
+    {
+        StoreU32(base + offset, IMAGE_CHUNK_ID);
+        StoreU32(base + offset + 4, static_cast<uint32_t>(offset));
+        offset += CHUNK_TRAILER_SIZE;
+        out.chunk_present = true;
+        out.image_trailer_end = offset;
+    }
+    else
+        cut = true;
+    if (z != nullptr)
+    {
+        if (capacity - offset >= Z_CHUNK_DATA_SIZE + CHUNK_TRAILER_SIZE)
+        {
+            WriteZChunk(base + offset);
+            offset += Z_CHUNK_DATA_SIZE + CHUNK_TRAILER_SIZE;
+        }
+        else
+            cut = true;
+    }
+    out.chunk_area_end = out.chunk_present ? offset : 0;
+
+    out.transfer = BufferTransferResults_(offset, offset, !cut && !missing, cut);
+}
+
+uint64_t PixelFormatOf(uint32_t id, uint32_t format)
+{
+    switch (id)
+    {
+    case CH_X:
+        return 0x012000BD;  // Coord3D_A32f
+    case CH_Y:
+        return 0x012000BE;  // Coord3D_B32f
+    case CH_Z:
+        return 0x012000BF;  // Coord3D_C32f
+    case CH_CONFIDENCE:
+        switch (format)
+        {
+        case 17:
+            return PFNC_CONFIDENCE8;
+        case 18:
+            return 0x011000C7;  // Confidence16
+        case 52:
+            return 0x012000C8;  // Confidence32f
+        default:
+            return 0;  // no PFNC confidence format; delivered unchanged without one
+        }
+    default:
+        break;
+    }
+    switch (format)
+    {
+    case 17:
+        return 0x01080116;  // Data8
+    case 18:
+    case 130:
+    case 146:
+        return 0x01100118;  // Data16
+    case 20:
+        return 0x0120011A;  // Data32
+    case 34:
+    case 98:
+    case 114:
+        return 0x01100119;  // Data16s
+    case 36:
+        return 0x0120011B;  // Data32s
+    case 52:
+        return 0x0120011C;  // Data32f
+    case 56:
+        return 0x0140011F;  // Data64f
+    case 66:
+        return 0x02100035;  // RGB565p
+    case 67:
+        return 0x02180014;  // RGB8
+    case 82:
+        return 0x0210001F;  // YUV422_8_UYVY
+    case 83:
+    case 99:
+        return 0x02180020;  // YUV8_UYV
+    default:
+        return 0;  // opaque bytes (format 80 among them): no pixel format
+    }
+}
+
+GenTL::PARTDATATYPE_ID DataTypeOf(uint32_t id, uint32_t format, bool xyz)
+{
+    switch (id)
+    {
+    case CH_DISTANCE:
+    case CH_X:
+    case CH_Y:
+    case CH_Z:
+        return xyz ? GenTL::PART_DATATYPE_3D_PLANE_TRIPLANAR : GenTL::PART_DATATYPE_3D_IMAGE;
+    case CH_COLOR:
+        return format == TZA_DataFormatBlob ? GenTL::PART_DATATYPE_JPEG : GenTL::PART_DATATYPE_2D_IMAGE;
+    case CH_AMPLITUDE:
+        return GenTL::PART_DATATYPE_2D_IMAGE;
+    case CH_CONFIDENCE:
+    case 64:
+    case CH_PIXEL_FLAGS:
+        return GenTL::PART_DATATYPE_CONFIDENCE_MAP;
+    default:
+        return GenTL::PART_DATATYPE_UNKNOWN;
+    }
+}
+
+uint32_t PurposeIdOf(uint32_t id)
+{
+    switch (id)
+    {
+    case CH_DISTANCE:
+    case CH_X:
+    case CH_Y:
+    case CH_Z:
+        return 4;  // Range
+    case CH_AMPLITUDE:
+        return 5;  // Reflectance
+    case CH_CONFIDENCE:
+    case CH_PIXEL_FLAGS:
+        return 6;  // Confidence
+    case CH_COLOR:
+        return 1;  // Intensity
+    default:
+        return 0;  // raw samples have no purpose of their own
+    }
+}
+
+} // namespace Lyr
+} // namespace GenTLCore
