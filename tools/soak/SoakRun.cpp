@@ -75,10 +75,20 @@ struct CameraStream_
     BufferBook_ book;
 };
 
+// The producer stays loaded until the process ends, as most consumers keep theirs: the
+// soak is about load, not unload (the simulated camera library it brings along keeps its
+// world for good and would go with it).
+const GenTLApi& LoadForGood(const std::string& path)
+{
+    static GenTLModuleLoader* loaded = nullptr;
+    loaded = new GenTLModuleLoader(path);
+    return loaded->Api();
+}
+
 class SoakRun
 {
 public:
-    SoakRun(const Options& options_) : options(options_), module(options_.producer), api(module.Api()),
+    SoakRun(const Options& options_) : options(options_), api(LoadForGood(options_.producer)),
         heartbeats(std::chrono::seconds(options_.watchdog_seconds))
     {
     }
@@ -587,7 +597,6 @@ private:
     }
 
     const Options options;
-    GenTLModuleLoader module;
     const GenTLApi& api;
     Counters counters;
     Heartbeats heartbeats;
