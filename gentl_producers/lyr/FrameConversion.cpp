@@ -294,11 +294,13 @@ void ConfidenceFromZ(const uint8_t* in, const uint8_t* amp, uint8_t* out, uint64
 {
     for (uint64_t i = 0; i < n; ++i)
     {
-        const int32_t z = LoadSample<int16_t>(in + 2 * i);
-        const uint32_t measured = amp != nullptr ? AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i))
-                                                 : CONFIDENCE_NO_AMPLITUDE;
-        const uint32_t coded = z == Z_SATURATED ? CONFIDENCE_SATURATED : measured;
-        out[i] = static_cast<uint8_t>(z < Z_LOWEST_VALID ? static_cast<uint32_t>(z + 32768) : coded);
+        const int16_t z = LoadSample<int16_t>(in + 2 * i);
+        const uint16_t measured = amp != nullptr ? AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i))
+                                                 : uint16_t(CONFIDENCE_NO_AMPLITUDE);
+        const uint16_t coded = z == Z_SATURATED ? uint16_t(CONFIDENCE_SATURATED) : measured;
+        // The pixel codes -32768 + c are c once the sign bit is dropped.
+        const uint16_t code = static_cast<uint16_t>(static_cast<uint16_t>(z) ^ 0x8000u);
+        out[i] = static_cast<uint8_t>(z < Z_LOWEST_VALID ? code : coded);
     }
 }
 

@@ -275,9 +275,13 @@ void GenTLBufferLYR::CopyAuxBufferMetadata(GenTLBuffer* aux_source)
     description = from;
     for (uint32_t i = 0; i < description.part_count; ++i)
     {
-        const uint64_t offset = static_cast<uint64_t>(from.data_bases[i] - aux_base);
-        description.data_bases[i] = own_base + offset;
-        if (offset + from.data_sizes[i] > copied)
+        // Offsets from the auxiliary buffer's own memory; a part recorded anywhere else
+        // (never the case for a frame converted into it) is given up rather than moved.
+        const uint8_t* part = from.data_bases[i];
+        const bool inside = part >= aux_base && part <= aux_base + aux->GetContiguousSize();
+        const uint64_t offset = inside ? static_cast<uint64_t>(part - aux_base) : 0;
+        description.data_bases[i] = own_base + std::min<uint64_t>(offset, GetContiguousSize());
+        if (!inside || offset + from.data_sizes[i] > copied)
             description.data_sizes[i] = 0;
     }
     if (description.image_trailer_end > copied)

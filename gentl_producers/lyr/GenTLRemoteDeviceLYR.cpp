@@ -129,9 +129,9 @@ GenTLRemoteDeviceLYR::GenTLRemoteDeviceLYR(const SharedPointer<DeviceTag>& tag, 
 
 GenTLRemoteDeviceLYR::~GenTLRemoteDeviceLYR() = default;
 
-// A call that looked the port up before its Device closed may reach here after the close
-// released the camera: the port lock orders it after the close, which retired the port
-// before it disconnected, so the camera handle is not used once it is gone.
+// A call that looked the port up before its Device closed can still arrive here. The
+// Device retires the port (under this port's lock) before it closes the camera, so a
+// retired port must not reach the camera: its handle is gone.
 GC_ERROR GenTLRemoteDeviceLYR::DoReadPort(uint64_t address, void* buffer, size_t& size)
 {
     if (IsRetired())

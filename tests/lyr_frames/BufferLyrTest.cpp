@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -198,8 +199,9 @@ TEST_P(AuxCopy, DescribesTheConsumerBufferItLandedIn)
     EXPECT_EQ(d.data_sizes, c.sizes);
     const uint8_t* own = static_cast<const uint8_t*>(target->GetContiguousBase());
     const uint64_t offsets[] = {0, 16, 32, 64};
+    // Parts cut off lie at the end of the consumer's memory, never beyond it.
     for (uint32_t i = 0; i < d.part_count; ++i)
-        EXPECT_EQ(d.data_bases[i], own + offsets[i]) << "part " << i;
+        EXPECT_EQ(d.data_bases[i], own + std::min<uint64_t>(offsets[i], c.target)) << "part " << i;
     EXPECT_EQ(d.chunk_present, c.chunks);
     if (c.chunks)
     {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace LyrFramesTest;
@@ -20,6 +21,16 @@ namespace
 constexpr const char* QUIET_CAMERA = "bus=usb,type=0x0101,delay=0,continuous=0";
 constexpr const char* QUIET_CAMERA_ID = "TZA-S8-001001";
 constexpr size_t BUFFER_SIZE = 4096;
+
+// Every frame and channel the library handed out went back to it, exactly once, but for
+// the frames (of two channels each) whose release the library refused.
+void ExpectEveryFrameGivenBack(uint32_t refused = 0)
+{
+    TzaSimLiveObjects live{};
+    ASSERT_EQ(TzaSimGetLiveObjects(&live), TZA_StatusOk);
+    EXPECT_EQ(live.frames, refused);
+    EXPECT_EQ(live.channels, 2 * refused);
+}
 
 class ScriptedStream : public ::testing::Test
 {
@@ -36,6 +47,7 @@ protected:
     {
         TzaSimSetConnected(0, 0);
         rig.reset();
+        ExpectEveryFrameGivenBack(refused_frames);
     }
 
     static void Script(const std::vector<Channel>& channels, uint32_t counter)
@@ -52,6 +64,7 @@ protected:
 
     LyrSupport::LyrConsumer consumer;
     std::unique_ptr<StreamRig> rig;
+    uint32_t refused_frames = 0;
 };
 
 TEST_F(ScriptedStream, MultiPartFrameAnswersPerPart)
@@ -228,6 +241,7 @@ TEST_F(ScriptedStream, LibraryRefusingFramesBackDoesNotEndTheStream)
     rig->Announce(1, BUFFER_SIZE);
     ASSERT_EQ(rig->Start(), GC_ERR_SUCCESS);
     ASSERT_EQ(TzaSimFailNextCalls("TZAfreeFrame", TZA_StatusInternalError, 2), TZA_StatusOk);
+    refused_frames = 2;
     Script(DistanceAmplitude(), 1);
     BUFFER_HANDLE b = rig->Next();
     ASSERT_NE(b, nullptr);
@@ -261,6 +275,7 @@ TEST(LiveStream, UnpluggedCameraDuringAcquisitionStopsCleanly)
     EXPECT_EQ(rig.Next(200), nullptr);
     EXPECT_EQ(rig.StreamInfo<uint64_t>(STREAM_INFO_NUM_STARTED), started);
     EXPECT_EQ(rig.Stop(), GC_ERR_SUCCESS);
+    ExpectEveryFrameGivenBack();
 }
 
 TEST(LiveStream, StreamFilePlaysOnPastItsEnd)
@@ -294,6 +309,75 @@ TEST(LiveStream, StreamFilePlaysOnPastItsEnd)
         rig.Requeue(b);
     }
     EXPECT_EQ(rig.Stop(), GC_ERR_SUCCESS);
+    ExpectEveryFrameGivenBack();
 }
 
+} // namespace
+
+namespace
+{
+// A finite acquisition ends by itself after its frames; the camera goes on delivering,
+// and every frame fetched after the end still goes back to the library.
+TEST(LiveStream, FiniteAcquisitionEndsAndGivesEveryFrameBack)
+{
+    LyrSupport::ConfigureWorld("bus=usb,type=0x0201,delay=0,unpaced=1", "");
+    {
+        LyrSupport::LyrConsumer consumer;
+        consumer.UpdateDevices(500);
+        StreamRig rig(consumer, LyrSupport::USB_CAMERA_ID);
+        rig.Announce(2, 200000);
+        ASSERT_EQ(rig.api.DSStartAcquisition(rig.stream, ACQ_START_FLAGS_DEFAULT, 3), GC_ERR_SUCCESS);
+        for (int i = 0; i < 3; ++i)
+        {
+            BUFFER_HANDLE b = rig.Next();
+            ASSERT_NE(b, nullptr);
+            rig.Requeue(b);
+        }
+        EXPECT_EQ(rig.Next(100), nullptr);
+        EXPECT_EQ(rig.Stop(), GC_ERR_SUCCESS);
+        ExpectEveryFrameGivenBack();
+    }
+    ExpectEveryFrameGivenBack();
+}
+} // namespace
+
+namespace
+{
+// NewestOnly with an auxiliary buffer and a consumer that keeps its only buffer: the newer
+// frame lands in the auxiliary buffer and is copied over the waiting one, which must then
+// describe that frame within its own memory.
+TEST_F(ScriptedStream, FrameCopiedFromAnAuxiliaryBufferDescribesTheConsumerBuffer)
+{
+    rig->SetHandlingMode(2);
+    uint32_t aux = 1;
+    size_t size = sizeof aux;
+    ASSERT_EQ(rig->api.GCWritePort(rig->stream, 0x20000010, &aux, &size), GC_ERR_SUCCESS);
+    rig->Announce(1, BUFFER_SIZE);
+    ASSERT_EQ(rig->Start(), GC_ERR_SUCCESS);
+    Script(DistanceAmplitude(), 1);
+    ASSERT_TRUE(StreamRig::Eventually([&] { return Started() == 1; }));
+    Script({S16(TZA_ChannelIdZ, 2, 1, Bytes<int16_t>({5, 6})), U16(TZA_ChannelIdAmplitude, 2, 1, Bytes<uint16_t>({0, 0}))},
+           2);
+    // Settled once the auxiliary buffer is back with the camera after the copy.
+    ASSERT_TRUE(StreamRig::Eventually(
+        [&] { return Started() == 2 && rig->StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED) == 1; }));
+    BUFFER_HANDLE b = rig->Next(0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(rig->Next(0), nullptr);
+    EXPECT_EQ(rig->Info<uint64_t>(b, BUFFER_INFO_FRAMEID), 2u);
+    const uint8_t* base = rig->Info<uint8_t*>(b, BUFFER_INFO_BASE);
+    uint32_t parts = 0;
+    ASSERT_EQ(rig->api.DSGetNumBufferParts(rig->stream, b, &parts), GC_ERR_SUCCESS);
+    ASSERT_EQ(parts, 3u);
+    const size_t offsets[] = {0, 8, 12};
+    for (uint32_t p = 0; p < parts; ++p)
+        EXPECT_EQ(rig->PartInfo<uint8_t*>(b, p, BUFFER_PART_INFO_BASE), base + offsets[p]) << "part " << p;
+    float z0 = 0;
+    std::memcpy(&z0, base, sizeof z0);
+    EXPECT_EQ(z0, 5.0f);
+    std::vector<SINGLE_CHUNK_DATA> list(4);
+    size_t count = list.size();
+    ASSERT_EQ(rig->api.DSGetBufferChunkData(rig->stream, b, list.data(), &count), GC_ERR_SUCCESS);
+    EXPECT_EQ(count, 2u);
+}
 } // namespace
