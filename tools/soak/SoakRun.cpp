@@ -44,6 +44,8 @@ constexpr uint64_t FRAME_RATE_ADDRESS = 0x50000010;
 constexpr uint64_t INTEGRATION_TIME_ADDRESS = 0x50000014;
 constexpr uint64_t PAYLOAD_SIZE_ADDRESS = 0x50000020;
 constexpr uint64_t TEMPERATURE_ADDRESS = 0x51200068;
+// The data stream module's own buffer handling mode register.
+constexpr uint64_t STREAM_HANDLING_MODE_ADDRESS = 0x10000008;
 
 // A stream file's device names the file in brackets after its ID.
 bool IsStreamFileDevice(const std::string& id)
@@ -339,6 +341,10 @@ private:
                 RoundTrip<float>(camera.remote, INTEGRATION_TIME_ADDRESS);
                 ReadPort<uint32_t>(camera.remote, PAYLOAD_SIZE_ADDRESS);
                 ReadPort<float>(camera.remote, TEMPERATURE_ADDRESS);
+                // The modules' own registers, through their handles as ports.
+                ReadPort<uint32_t>(camera.stream, STREAM_HANDLING_MODE_ADDRESS);
+                InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.GCGetPortInfo(camera.device, PORT_INFO_ID, t, b, s); }, "GCGetPortInfo");
+                InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.GCGetPortInfo(camera.stream, PORT_INFO_ID, t, b, s); }, "GCGetPortInfo");
                 InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.GCGetPortInfo(camera.remote, PORT_INFO_MODEL, t, b, s); }, "GCGetPortInfo");
                 InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.DevGetInfo(camera.device, DEVICE_INFO_MODEL, t, b, s); }, "DevGetInfo");
                 InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.DevGetInfo(camera.device, DEVICE_INFO_ACCESS_STATUS, t, b, s); }, "DevGetInfo");
