@@ -58,7 +58,9 @@ protected:
         size_t size = sizeof data;
         const GC_ERROR err = api.EventGetData(event, &data, &size, timeout_ms);
         if (err == GC_ERR_SUCCESS)
+        {
             EXPECT_EQ(api.DSQueueBuffer(stream, data.BufferHandle), GC_ERR_SUCCESS);
+        }
         return err;
     }
     GC_ERROR ReadFrameRate(DEV_HANDLE device)

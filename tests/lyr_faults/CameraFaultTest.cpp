@@ -18,8 +18,6 @@ using namespace LyrSupport;
 using Ids = std::vector<std::string>;
 
 constexpr uint64_t FRAME_RATE_ADDRESS = 0x50000010;
-constexpr uint64_t PAYLOAD_SIZE_ADDRESS = 0x50000020;
-constexpr int32_t USB_CAMERA = 0;
 
 bool IsGenTLCode(GC_ERROR err)
 {
@@ -71,7 +69,9 @@ public:
         size_t size = sizeof data;
         const GC_ERROR err = api.EventGetData(event, &data, &size, timeout_ms);
         if (err == GC_ERR_SUCCESS)
+        {
             EXPECT_EQ(api.DSQueueBuffer(stream, data.BufferHandle), GC_ERR_SUCCESS);
+        }
         return err;
     }
     GC_ERROR ReadFrameRate(float& rate)
