@@ -4,9 +4,11 @@
 
 namespace tzasim {
 
+// Kept for good, like the world: a producer's thread may still call in while the process
+// exits, after a destroyed log would already be gone.
 CallLog& CallLog::instance() {
-  static CallLog log;
-  return log;
+  static CallLog* log = new CallLog;
+  return *log;
 }
 
 void CallLog::record(std::string line) {
