@@ -32,7 +32,6 @@ constexpr uint32_t Z_CHUNK = 0xF000BAAA;
 // 8), synthesized confidence (2 at 12), the image trailer (to 22), the Z chunk (to 82).
 constexpr size_t NEWER_FRAME_SIZE = 82;
 constexpr size_t PART_OFFSETS[] = {0, 8, 12};
-constexpr size_t PART_SIZES[] = {8, 4, 2};
 constexpr size_t IMAGE_DATA_SIZE = 14;
 
 // Which waiting buffer the third frame is copied over. The camera fills the scheduled
@@ -156,7 +155,7 @@ TEST_P(AuxiliaryCopy, WaitingBufferDescribesTheNewerFrameWithinItsOwnMemory)
             EXPECT_EQ(base, mem + PART_OFFSETS[p]) << "part " << p;
         }
     }
-    if (cut.part_sizes[0] == PART_SIZES[0])
+    if (cut.part_sizes[0] != 0)
     {
         float z0 = 0;
         std::memcpy(&z0, mem, sizeof z0);
@@ -187,7 +186,8 @@ TEST_P(AuxiliaryCopy, WaitingBufferDescribesTheNewerFrameWithinItsOwnMemory)
     EXPECT_EQ(list[count - 1].ChunkLength, IMAGE_DATA_SIZE);
 }
 
-INSTANTIATE_TEST_SUITE_P(ModesAndCuts, AuxiliaryCopy, ::testing::Combine(::testing::ValuesIn(MODES), ::testing::ValuesIn(CUTS)),
+INSTANTIATE_TEST_SUITE_P(ModesAndCuts, AuxiliaryCopy,
+                         ::testing::Combine(::testing::ValuesIn(MODES), ::testing::ValuesIn(CUTS)),
                          [](const ::testing::TestParamInfo<AuxiliaryCopy::ParamType>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
