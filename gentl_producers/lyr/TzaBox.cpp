@@ -4,6 +4,7 @@
 
 #include "DeviceTagLYR.h"
 #include "ErrorHandling.h"
+#include "Logger.h"
 
 namespace GenTLCore
 {
@@ -77,7 +78,16 @@ GC_ERROR TzaBox::Close()
 {
     if (handle == nullptr)
         return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Close was called, but is not even open");
-    TZAclose(&handle);
+    // A close the library refused would leave the camera held by it for the rest of the
+    // process, so it is tried once more; the result never fails the device's close.
+    TZA_Status status = TZAclose(&handle);
+    if (status != TZA_StatusOk)
+        status = TZAclose(&handle);
+    if (status != TZA_StatusOk)
+    {
+        TLLOG("Control", TLLOG_ERROR) << "TZAclose failed with status " << static_cast<int32_t>(status)
+                                     << "; the camera may stay held by the camera library\n";
+    }
     handle = nullptr;
     return RetOK();
 }

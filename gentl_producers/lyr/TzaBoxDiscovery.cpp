@@ -166,7 +166,7 @@ GC_ERROR StartNetworkDiscoveries(StartedDiscoveries& started)
     {
         if (started.Count() >= MAX_DISCOVERIES)
         {
-            TLLOG("TzaBox", TLLOG_WARNING) << "Discovery skips " << (lists.count - k)
+            TLLOG("DevDisc", TLLOG_WARNING) << "Discovery skips " << (lists.count - k)
                                            << " of the local networks: at most " << (MAX_DISCOVERIES - 1)
                                            << " can be searched at once" << std::endl;
             break;

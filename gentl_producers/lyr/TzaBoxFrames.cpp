@@ -50,7 +50,7 @@ void TzaBox::FreeFrame(void*& frame)
     const TZA_Status status = TZAfreeFrame(&f);
     if (status != TZA_StatusOk)
     {
-        TLLOG("TzaBox", TLLOG_ERROR) << "TZAfreeFrame failed with status " << static_cast<int32_t>(status)
+        TLLOG("Stream", TLLOG_ERROR) << "TZAfreeFrame failed with status " << static_cast<int32_t>(status)
                                      << ", the frame is not given back" << std::endl;
     }
     frame = nullptr;

@@ -215,18 +215,22 @@ TEST_F(CameraFaultTest, AnOperationThatFailsOnceGivesACodeAndTheCameraWorksAgain
         EXPECT_EQ(Live().handles, 0u) << "every camera handle given back";
     }
 }
-// The library keeps a handle whose close failed, so this case comes last in its process:
-// the consumer's close still succeeds, and the device can be closed and its list updated.
+// A camera close the library refuses once is tried again: the consumer's close succeeds,
+// the library holds no handle afterwards and the camera opens again.
 TEST_F(CameraFaultTest, AFailedCameraCloseStillClosesTheDevice)
 {
-    CameraUnderFault camera(consumer);
-    ASSERT_EQ(camera.Open(), GC_ERR_SUCCESS);
-    ASSERT_EQ(camera.OpenStream(), GC_ERR_SUCCESS);
-    ASSERT_EQ(TzaSimFailNextCalls("TZAclose", TZA_StatusIoError, 1), TZA_StatusOk);
-    camera.Close();  // expects the successes
+    {
+        CameraUnderFault camera(consumer);
+        ASSERT_EQ(camera.Open(), GC_ERR_SUCCESS);
+        ASSERT_EQ(camera.OpenStream(), GC_ERR_SUCCESS);
+        ASSERT_EQ(TzaSimFailNextCalls("TZAclose", TZA_StatusIoError, 1), TZA_StatusOk);
+        camera.Close();  // expects the successes
+    }
+    EXPECT_EQ(Live().handles, 0u) << "the refused close was tried again";
     bool8_t changed = 0;
     EXPECT_EQ(consumer.api.IFUpdateDeviceList(consumer.itf, &changed, 0), GC_ERR_SUCCESS);
     EXPECT_EQ(consumer.PublishedDevices(), (Ids{USB_CAMERA_ID, NETWORK_CAMERA_ID}));
+    ExpectCameraWorks();
 }
 
 } // namespace
