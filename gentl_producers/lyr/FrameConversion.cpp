@@ -125,15 +125,29 @@ uint64_t CoordinateSampleSize(uint32_t format)
     }
 }
 
+// The per-sample loops below run over every pixel of every frame. Each is branch-free
+// (selects and masks, no per-pixel tests), so that the compiler vectorises it, and each
+// is built twice: for the x86-64 baseline and for AVX2, taken once at run time where the
+// processor has it. A loop is a struct with an inlined `Run`, so that both builds come
+// from the one source.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define LYR_SAMPLE_LOOP inline __attribute__((always_inline))
+#define LYR_WIDE_BUILD __attribute__((target("avx2")))
+#define LYR_HAS_WIDE_BUILD 1
+#else
+#define LYR_SAMPLE_LOOP inline
+#define LYR_HAS_WIDE_BUILD 0
+#endif
+
 template <class T>
-T LoadSample(const uint8_t* p)
+LYR_SAMPLE_LOOP T LoadSample(const uint8_t* p)
 {
     T value;
     std::memcpy(&value, p, sizeof(T));
     return value;
 }
 
-void StoreFloat(uint8_t* p, float value)
+LYR_SAMPLE_LOOP void StoreFloat(uint8_t* p, float value)
 {
     std::memcpy(p, &value, sizeof(value));
 }
@@ -144,27 +158,69 @@ void StoreU32(uint8_t* p, uint32_t value)
     std::memcpy(p, bytes, sizeof(bytes));
 }
 
-template <class T>
-void SamplesToFloat(const uint8_t* in, uint8_t* out, uint64_t n)
+#if LYR_HAS_WIDE_BUILD
+template <class Loop, class... Args>
+LYR_WIDE_BUILD void RunWide(Args... args)
 {
-    for (uint64_t i = 0; i < n; ++i)
-        StoreFloat(out + 4 * i, static_cast<float>(LoadSample<T>(in + sizeof(T) * i)));
+    Loop::Run(args...);
 }
 
-// Z in millimetres, the pixel codes and saturation turned into NaN.
-void ZToFloat(const uint8_t* in, uint8_t* out, uint64_t n)
+bool ProcessorHasAvx2()
 {
-    for (uint64_t i = 0; i < n; ++i)
-    {
-        const int16_t s = LoadSample<int16_t>(in + 2 * i);
-        const float f = static_cast<float>(s);
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof(bits));
-        const bool invalid = (s < Z_LOWEST_VALID) | (s == Z_SATURATED);
-        const uint32_t word = invalid ? NAN_BITS : bits;
-        std::memcpy(out + 4 * i, &word, sizeof(word));
-    }
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
 }
+#endif
+
+template <class Loop, class... Args>
+void RunBaseline(Args... args)
+{
+    Loop::Run(args...);
+}
+
+template <class Loop, class... Args>
+void RunSampleLoop(Args... args)
+{
+#if LYR_HAS_WIDE_BUILD
+    if (ProcessorHasAvx2())
+        return RunWide<Loop>(args...);
+#endif
+    RunBaseline<Loop>(args...);
+}
+
+// Input and output never overlap: the output is the consumer's buffer, the input the
+// camera library's channel data.
+template <class T>
+struct SamplesToFloat
+{
+    static LYR_SAMPLE_LOOP void Run(const uint8_t* __restrict in, uint8_t* __restrict out, uint64_t n)
+    {
+        for (uint64_t i = 0; i < n; ++i)
+            StoreFloat(out + 4 * i, static_cast<float>(LoadSample<T>(in + sizeof(T) * i)));
+    }
+};
+
+// Z in millimetres, the pixel codes and saturation turned into NaN. The NaN is put in
+// through a mask: a select on a float does not vectorise here.
+struct ZToFloat
+{
+    static LYR_SAMPLE_LOOP void Run(const uint8_t* __restrict in, uint8_t* __restrict out, uint64_t n)
+    {
+        for (uint64_t i = 0; i < n; ++i)
+        {
+            const int32_t s = LoadSample<int16_t>(in + 2 * i);
+            const float f = static_cast<float>(s);
+            uint32_t bits;
+            std::memcpy(&bits, &f, sizeof(bits));
+            const uint32_t invalid = 0u - static_cast<uint32_t>((s < Z_LOWEST_VALID) | (s == Z_SATURATED));
+            const uint32_t word = (bits & ~invalid) | (NAN_BITS & invalid);
+            std::memcpy(out + 4 * i, &word, sizeof(word));
+        }
+    }
+};
 
 void CoordinatesToFloat(const TZA_Channel& c, uint8_t* out, uint64_t n)
 {
@@ -173,43 +229,47 @@ void CoordinatesToFloat(const TZA_Channel& c, uint8_t* out, uint64_t n)
     {
     case TZA_DataFormatSInt16:
         if (c.id == CH_Z)
-            ZToFloat(in, out, n);
+            RunSampleLoop<ZToFloat>(in, out, n);
         else
-            SamplesToFloat<int16_t>(in, out, n);
+            RunSampleLoop<SamplesToFloat<int16_t>>(in, out, n);
         break;
     case TZA_DataFormatUInt8:
-        SamplesToFloat<uint8_t>(in, out, n);
+        RunSampleLoop<SamplesToFloat<uint8_t>>(in, out, n);
         break;
     case TZA_DataFormatUInt16:
-        SamplesToFloat<uint16_t>(in, out, n);
+        RunSampleLoop<SamplesToFloat<uint16_t>>(in, out, n);
         break;
     case TZA_DataFormatUInt32:
-        SamplesToFloat<uint32_t>(in, out, n);
+        RunSampleLoop<SamplesToFloat<uint32_t>>(in, out, n);
         break;
     case TZA_DataFormatSInt32:
-        SamplesToFloat<int32_t>(in, out, n);
+        RunSampleLoop<SamplesToFloat<int32_t>>(in, out, n);
         break;
     case TZA_DataFormatFloat32:
         std::memcpy(out, in, n * 4);
         break;
     case TZA_DataFormatFloat64:
-        SamplesToFloat<double>(in, out, n);
+        RunSampleLoop<SamplesToFloat<double>>(in, out, n);
         break;
     default:
         GENTL_ASSERT_MSG(false, "coordinate format checked before conversion");
     }
 }
 
-// Y U V pixels are delivered as U Y V, the byte order the pixel format names.
-void SwapColourPixels(const uint8_t* in, uint8_t* out, uint64_t length)
+// Y U V pixels are delivered as U Y V, the byte order the pixel format names. Only
+// whole pixels are ever read.
+struct SwapColourPixels
 {
-    for (uint64_t i = 0; i + 3 <= length; i += 3)
+    static LYR_SAMPLE_LOOP void Run(const uint8_t* __restrict in, uint8_t* __restrict out, uint64_t pixels)
     {
-        out[i] = in[i + 1];
-        out[i + 1] = in[i];
-        out[i + 2] = in[i + 2];
+        for (uint64_t p = 0; p < pixels; ++p)
+        {
+            out[3 * p] = in[3 * p + 1];
+            out[3 * p + 1] = in[3 * p];
+            out[3 * p + 2] = in[3 * p + 2];
+        }
     }
-}
+};
 
 enum class PartKind
 {
@@ -257,7 +317,7 @@ void WritePart(const TZA_Channel& c, const PartPlan& plan, uint8_t* out)
         CoordinatesToFloat(c, out, PixelCount(c));
         break;
     case PartKind::SwappedColour:
-        SwapColourPixels(static_cast<const uint8_t*>(c.data), out, plan.size);
+        RunSampleLoop<SwapColourPixels>(static_cast<const uint8_t*>(c.data), out, plan.size / 3);
         break;
     case PartKind::Copy:
         std::memcpy(out, c.data, plan.size);
@@ -270,39 +330,53 @@ void WritePart(const TZA_Channel& c, const PartPlan& plan, uint8_t* out)
 // 30 + a / 292 for amplitude a, the confidence of a measured pixel. The division is
 // a 16-bit multiply-high (exact for every 16-bit a: a / 292 = (a / 4) / 73), which
 // vectorises where a 32-bit division by a constant does not.
-inline uint16_t AmplitudeConfidence(uint16_t a)
+LYR_SAMPLE_LOOP uint16_t AmplitudeConfidence(uint16_t a)
 {
     const uint32_t quarter = static_cast<uint16_t>(a >> 2);
     return static_cast<uint16_t>(30 + static_cast<uint16_t>((quarter * 57457u) >> 16) / 64);
 }
 
-// Each loop below is branch-free per pixel, so that the compiler can vectorise it: the
-// synthesis runs over every pixel of every frame.
-void ConfidenceFromDistance(const uint8_t* in, const uint8_t* amp, uint8_t* out, uint64_t n)
+// The confidence loops come in two forms, with and without an amplitude channel, so
+// that the choice is made once per frame and not per pixel.
+struct ConfidenceFromDistance
 {
-    for (uint64_t i = 0; i < n; ++i)
+    static LYR_SAMPLE_LOOP uint8_t Pixel(uint16_t d, uint16_t measured)
     {
-        const uint16_t d = LoadSample<uint16_t>(in + 2 * i);
-        const uint16_t measured = amp != nullptr ? AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i))
-                                                 : uint16_t(CONFIDENCE_NO_AMPLITUDE);
         const uint16_t coded = d == DISTANCE_SATURATED ? uint16_t(CONFIDENCE_SATURATED) : measured;
-        out[i] = static_cast<uint8_t>(d <= DISTANCE_HIGHEST_CODE ? d : coded);
+        return static_cast<uint8_t>(d <= DISTANCE_HIGHEST_CODE ? d : coded);
     }
-}
-
-void ConfidenceFromZ(const uint8_t* in, const uint8_t* amp, uint8_t* out, uint64_t n)
-{
-    for (uint64_t i = 0; i < n; ++i)
+    static LYR_SAMPLE_LOOP void Run(const uint8_t* __restrict in, const uint8_t* __restrict amp,
+                                    uint8_t* __restrict out, uint64_t n)
     {
-        const int16_t z = LoadSample<int16_t>(in + 2 * i);
-        const uint16_t measured = amp != nullptr ? AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i))
-                                                 : uint16_t(CONFIDENCE_NO_AMPLITUDE);
+        if (amp != nullptr)
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = Pixel(LoadSample<uint16_t>(in + 2 * i), AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i)));
+        else
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = Pixel(LoadSample<uint16_t>(in + 2 * i), CONFIDENCE_NO_AMPLITUDE);
+    }
+};
+
+struct ConfidenceFromZ
+{
+    static LYR_SAMPLE_LOOP uint8_t Pixel(int16_t z, uint16_t measured)
+    {
         const uint16_t coded = z == Z_SATURATED ? uint16_t(CONFIDENCE_SATURATED) : measured;
         // The pixel codes -32768 + c are c once the sign bit is dropped.
         const uint16_t code = static_cast<uint16_t>(static_cast<uint16_t>(z) ^ 0x8000u);
-        out[i] = static_cast<uint8_t>(z < Z_LOWEST_VALID ? code : coded);
+        return static_cast<uint8_t>(z < Z_LOWEST_VALID ? code : coded);
     }
-}
+    static LYR_SAMPLE_LOOP void Run(const uint8_t* __restrict in, const uint8_t* __restrict amp,
+                                    uint8_t* __restrict out, uint64_t n)
+    {
+        if (amp != nullptr)
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = Pixel(LoadSample<int16_t>(in + 2 * i), AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i)));
+        else
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = Pixel(LoadSample<int16_t>(in + 2 * i), CONFIDENCE_NO_AMPLITUDE);
+    }
+};
 
 // The synthesized confidence of each pixel from the distance (or else Z) channel and,
 // where it covers every pixel, the amplitude channel. Answers false when the source
@@ -321,9 +395,9 @@ bool SynthesizeConfidence(const TZA_Channel* distance, const TZA_Channel* z, con
         amp = static_cast<const uint8_t*>(amplitude->data);
     const auto* in = static_cast<const uint8_t*>(source.data);
     if (distance != nullptr)
-        ConfidenceFromDistance(in, amp, out, n);
+        RunSampleLoop<ConfidenceFromDistance>(in, amp, out, n);
     else
-        ConfidenceFromZ(in, amp, out, n);
+        RunSampleLoop<ConfidenceFromZ>(in, amp, out, n);
     return true;
 }
 
