@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace GenTLCore
 {
 namespace Lyr
@@ -328,12 +332,12 @@ void WritePart(const TZA_Channel& c, const PartPlan& plan, uint8_t* out)
 }
 
 // 30 + a / 292 for amplitude a, the confidence of a measured pixel. The division is
-// a 16-bit multiply-high (exact for every 16-bit a: a / 292 = (a / 4) / 73), which
-// vectorises where a 32-bit division by a constant does not.
+// a 16-bit multiply-high and a shift (exact for every 16-bit a), which vectorises where
+// a 32-bit division by a constant does not.
 LYR_SAMPLE_LOOP uint16_t AmplitudeConfidence(uint16_t a)
 {
-    const uint32_t quarter = static_cast<uint16_t>(a >> 2);
-    return static_cast<uint16_t>(30 + static_cast<uint16_t>((quarter * 57457u) >> 16) / 64);
+    const uint16_t high = static_cast<uint16_t>((uint32_t(a) * 57457u) >> 16);
+    return static_cast<uint16_t>(30 + (high >> 8));
 }
 
 // The confidence loops come in two forms, with and without an amplitude channel, so
@@ -378,27 +382,118 @@ struct ConfidenceFromZ
     }
 };
 
-// The synthesized confidence of each pixel from the distance (or else Z) channel and,
-// where it covers every pixel, the amplitude channel. Answers false when the source
-// cannot be read; nothing is written then.
-bool SynthesizeConfidence(const TZA_Channel* distance, const TZA_Channel* z, const TZA_Channel* amplitude,
-                          uint8_t* out)
+// Distance and amplitude copied into their parts with the confidence synthesized in the
+// same pass, so that the confidence reads the samples from the nearest cache where a
+// pass of its own over the whole frame would fetch both channels a second time.
+
+// Without AVX2: block by block, the copy followed by the confidence of its pixels. (As
+// one loop the compiler splits the copies off again.)
+constexpr uint64_t PIXELS_PER_BLOCK = 2048;
+
+void CopyDistanceAmplitudeWithConfidenceInBlocks(const uint8_t* distance, const uint8_t* amp,
+                                                 uint8_t* distance_out, uint8_t* amp_out, uint8_t* out, uint64_t n)
 {
-    const TZA_Channel& source = distance != nullptr ? *distance : *z;
-    const uint64_t n = PixelCount(source);
-    const uint32_t wanted_format = distance != nullptr ? TZA_DataFormatUInt16 : TZA_DataFormatSInt16;
-    if (source.dataFormat != wanted_format || !Readable(source, n * 2))
-        return false;
+    for (uint64_t i = 0; i < n; i += PIXELS_PER_BLOCK)
+    {
+        const uint64_t block = std::min(PIXELS_PER_BLOCK, n - i);
+        std::memcpy(distance_out + 2 * i, distance + 2 * i, 2 * block);
+        std::memcpy(amp_out + 2 * i, amp + 2 * i, 2 * block);
+        RunBaseline<ConfidenceFromDistance>(distance + 2 * i, amp + 2 * i, out + i, block);
+    }
+}
+
+#if LYR_HAS_WIDE_BUILD
+// With AVX2, 32 pixels at a time, every sample loaded once. The compiler builds the
+// confidence select by select, three times the instructions of the form here: a pixel
+// code or saturation is looked up by d + 1 in a 16-entry byte table (saturation wraps to
+// 0, the codes 0..9 become 1..10), every other pixel takes its amplitude's confidence.
+LYR_WIDE_BUILD void CopyDistanceAmplitudeWithConfidenceWide(const uint8_t* distance, const uint8_t* amp,
+                                                            uint8_t* distance_out, uint8_t* amp_out, uint8_t* out,
+                                                            uint64_t n)
+{
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i byte_max = _mm256_set1_epi16(0xFF);
+    const __m256i by_292 = _mm256_set1_epi16(static_cast<int16_t>(57457));
+    const __m256i base_confidence = _mm256_set1_epi8(30);
+    const __m256i highest_key = _mm256_set1_epi8(DISTANCE_HIGHEST_CODE + 1);
+    const __m256i codes = _mm256_setr_epi8(CONFIDENCE_SATURATED, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0,
+                                           CONFIDENCE_SATURATED, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0);
+    constexpr int IN_ORDER = 0xD8;  // undoes the per-lane interleave of the byte packs
+    const uint64_t wide_end = n - n % 32;
+    for (uint64_t i = 0; i < wide_end; i += 32)
+    {
+        const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(distance + 2 * i));
+        const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(distance + 2 * i + 32));
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amp + 2 * i));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amp + 2 * i + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(distance_out + 2 * i), d0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(distance_out + 2 * i + 32), d1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(amp_out + 2 * i), a0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(amp_out + 2 * i + 32), a1);
+
+        const __m256i m0 = _mm256_srli_epi16(_mm256_mulhi_epu16(a0, by_292), 8);
+        const __m256i m1 = _mm256_srli_epi16(_mm256_mulhi_epu16(a1, by_292), 8);
+        const __m256i measured =
+            _mm256_add_epi8(_mm256_permute4x64_epi64(_mm256_packus_epi16(m0, m1), IN_ORDER), base_confidence);
+        // The keys are capped at 255 before the (signed) pack, so that they stay in order.
+        const __m256i k0 = _mm256_min_epu16(_mm256_add_epi16(d0, one), byte_max);
+        const __m256i k1 = _mm256_min_epu16(_mm256_add_epi16(d1, one), byte_max);
+        const __m256i keys = _mm256_permute4x64_epi64(_mm256_packus_epi16(k0, k1), IN_ORDER);
+        const __m256i coded = _mm256_cmpeq_epi8(_mm256_min_epu8(keys, highest_key), keys);
+        const __m256i result = _mm256_blendv_epi8(measured, _mm256_shuffle_epi8(codes, keys), coded);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+    }
+    const uint64_t rest = n - wide_end;
+    std::memcpy(distance_out + 2 * wide_end, distance + 2 * wide_end, 2 * rest);
+    std::memcpy(amp_out + 2 * wide_end, amp + 2 * wide_end, 2 * rest);
+    ConfidenceFromDistance::Run(distance + 2 * wide_end, amp + 2 * wide_end, out + wide_end, rest);
+}
+#endif
+
+void CopyDistanceAmplitudeWithConfidence(const uint8_t* distance, const uint8_t* amp, uint8_t* distance_out,
+                                         uint8_t* amp_out, uint8_t* out, uint64_t n)
+{
+#if LYR_HAS_WIDE_BUILD
+    if (ProcessorHasAvx2())
+        return CopyDistanceAmplitudeWithConfidenceWide(distance, amp, distance_out, amp_out, out, n);
+#endif
+    CopyDistanceAmplitudeWithConfidenceInBlocks(distance, amp, distance_out, amp_out, out, n);
+}
+
+// What the synthesized confidence is made from: the distance (or else Z) samples and,
+// where the amplitude channel covers every pixel, the amplitude samples. `in` is null
+// when the source cannot be read.
+struct ConfidenceSources
+{
+    const uint8_t* in = nullptr;
     const uint8_t* amp = nullptr;
-    if (amplitude != nullptr && amplitude->dataFormat == TZA_DataFormatUInt16 && PixelCount(*amplitude) >= n &&
-        Readable(*amplitude, n * 2))
-        amp = static_cast<const uint8_t*>(amplitude->data);
-    const auto* in = static_cast<const uint8_t*>(source.data);
-    if (distance != nullptr)
-        RunSampleLoop<ConfidenceFromDistance>(in, amp, out, n);
+    bool from_distance = false;
+    uint64_t n = 0;
+};
+
+ConfidenceSources FindConfidenceSources(const TZA_Channel* distance, const TZA_Channel* z,
+                                        const TZA_Channel* amplitude)
+{
+    ConfidenceSources sources;
+    const TZA_Channel& source = distance != nullptr ? *distance : *z;
+    sources.n = PixelCount(source);
+    sources.from_distance = distance != nullptr;
+    const uint32_t wanted_format = distance != nullptr ? TZA_DataFormatUInt16 : TZA_DataFormatSInt16;
+    if (source.dataFormat != wanted_format || !Readable(source, sources.n * 2))
+        return sources;
+    sources.in = static_cast<const uint8_t*>(source.data);
+    if (amplitude != nullptr && amplitude->dataFormat == TZA_DataFormatUInt16 && PixelCount(*amplitude) >= sources.n &&
+        Readable(*amplitude, sources.n * 2))
+        sources.amp = static_cast<const uint8_t*>(amplitude->data);
+    return sources;
+}
+
+void SynthesizeConfidence(const ConfidenceSources& sources, uint8_t* out)
+{
+    if (sources.from_distance)
+        RunSampleLoop<ConfidenceFromDistance>(sources.in, sources.amp, out, sources.n);
     else
-        RunSampleLoop<ConfidenceFromZ>(in, amp, out, n);
-    return true;
+        RunSampleLoop<ConfidenceFromZ>(sources.in, sources.amp, out, sources.n);
 }
 
 void WriteZChunk(uint8_t* out)
@@ -449,27 +544,31 @@ void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, F
     // The image trailer states the parts' length in 32 bits, so no payload goes beyond.
     const uint64_t capacity = std::min<uint64_t>(buffer_size, std::numeric_limits<uint32_t>::max());
 
-    const TZA_Channel* last[6] = {};  // distance, amplitude, X, Y, Z, confidence
+    // The last channel of each of distance, amplitude, X, Y, Z and confidence, by index.
+    int64_t last[6] = {-1, -1, -1, -1, -1, -1};
     for (uint32_t j = 0; j < count; ++j)
     {
         const TZA_Channel* c = frame.channels[j];
         GENTL_ASSERT_MSG(c != nullptr, "channel");
         for (int k = 0; k < 6; ++k)
             if (c->id == (1u << k))
-                last[k] = c;
+                last[k] = j;
     }
-    const TZA_Channel* distance = last[0];
-    const TZA_Channel* amplitude = last[1];
-    const TZA_Channel* z = last[4];
-    const bool synthesize = last[5] == nullptr && (distance != nullptr || z != nullptr);
+    const auto channel_at = [&frame](int64_t j) { return j >= 0 ? frame.channels[j] : nullptr; };
+    const TZA_Channel* distance = channel_at(last[0]);
+    const TZA_Channel* amplitude = channel_at(last[1]);
+    const TZA_Channel* z = channel_at(last[4]);
+    const bool synthesize = last[5] < 0 && (distance != nullptr || z != nullptr);
     const uint32_t part_count = count + (synthesize ? 1 : 0);
 
     out.frame_id = frame.frameCounter;
     out.part_count = part_count;
     out.multi_part = part_count > 1;
-    out.xyz = last[2] != nullptr && last[3] != nullptr && z != nullptr;
+    out.xyz = last[2] >= 0 && last[3] >= 0 && z != nullptr;
     out.ResizeTables(part_count);
 
+    // The layout comes first and the samples after, so that parts can be written
+    // together in one pass where they come from the same pixels.
     uint64_t offset = 0;
     bool cut = false;      // something was left out for lack of space
     bool missing = false;  // a channel's data could not be read
@@ -493,11 +592,12 @@ void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, F
             cut = true;
             continue;
         }
-        WritePart(c, plan, base + offset);
         out.data_sizes[j] = plan.size;
         offset += plan.size;
     }
 
+    ConfidenceSources sources;
+    uint8_t* confidence_out = nullptr;
     if (synthesize)
     {
         const uint32_t j = part_count - 1;
@@ -511,14 +611,46 @@ void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, F
         out.data_bases[j] = base + offset;
         if (n > capacity - offset)
             cut = true;
-        else if (!SynthesizeConfidence(distance, z, amplitude, base + offset))
-            missing = true;
         else
         {
-            out.data_sizes[j] = n;
-            offset += n;
+            sources = FindConfidenceSources(distance, z, amplitude);
+            if (sources.in == nullptr)
+                missing = true;
+            else
+            {
+                confidence_out = base + offset;
+                out.data_sizes[j] = n;
+                offset += n;
+            }
         }
     }
+
+    // Distance and amplitude parts (plain copies) written in the confidence's own pass
+    // when all three are delivered; whatever of a channel lies beyond the pixels the
+    // confidence reads is copied after.
+    const bool together = confidence_out != nullptr && sources.from_distance && sources.amp != nullptr &&
+                          out.data_sizes[last[0]] != 0 && out.data_sizes[last[1]] != 0;
+    if (together)
+    {
+        const uint64_t n = sources.n;
+        const uint64_t distance_size = out.data_sizes[last[0]];
+        const uint64_t amp_size = out.data_sizes[last[1]];
+        GENTL_ASSERT_MSG(distance_size >= 2 * n && amp_size >= 2 * n, "channels cover the confidence's pixels");
+        uint8_t* distance_out = out.data_bases[last[0]];
+        uint8_t* amp_out = out.data_bases[last[1]];
+        CopyDistanceAmplitudeWithConfidence(sources.in, sources.amp, distance_out, amp_out, confidence_out, n);
+        std::memcpy(distance_out + 2 * n, sources.in + 2 * n, distance_size - 2 * n);
+        std::memcpy(amp_out + 2 * n, sources.amp + 2 * n, amp_size - 2 * n);
+    }
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        if (out.data_sizes[j] == 0 || (together && (int64_t(j) == last[0] || int64_t(j) == last[1])))
+            continue;
+        const TZA_Channel& c = *frame.channels[j];
+        WritePart(c, PlanPart(c), out.data_bases[j]);
+    }
+    if (confidence_out != nullptr && !together)
+        SynthesizeConfidence(sources, confidence_out);
 
     out.chunk_present = false;
     out.image_trailer_end = 0;
