@@ -3,6 +3,7 @@
 #include "CoreAssert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -179,6 +180,17 @@ bool ProcessorHasAvx2()
 }
 #endif
 
+std::atomic<bool> wide_loops_allowed{true};
+
+bool UseWideBuild()
+{
+#if LYR_HAS_WIDE_BUILD
+    return wide_loops_allowed.load(std::memory_order_relaxed) && ProcessorHasAvx2();
+#else
+    return false;
+#endif
+}
+
 template <class Loop, class... Args>
 void RunBaseline(Args... args)
 {
@@ -189,7 +201,7 @@ template <class Loop, class... Args>
 void RunSampleLoop(Args... args)
 {
 #if LYR_HAS_WIDE_BUILD
-    if (ProcessorHasAvx2())
+    if (UseWideBuild())
         return RunWide<Loop>(args...);
 #endif
     RunBaseline<Loop>(args...);
@@ -454,7 +466,7 @@ void CopyDistanceAmplitudeWithConfidence(const uint8_t* distance, const uint8_t*
                                          uint8_t* amp_out, uint8_t* out, uint64_t n)
 {
 #if LYR_HAS_WIDE_BUILD
-    if (ProcessorHasAvx2())
+    if (UseWideBuild())
         return CopyDistanceAmplitudeWithConfidenceWide(distance, amp, distance_out, amp_out, out, n);
 #endif
     CopyDistanceAmplitudeWithConfidenceInBlocks(distance, amp, distance_out, amp_out, out, n);
@@ -505,6 +517,11 @@ void WriteZChunk(uint8_t* out)
     StoreU32(out + Z_CHUNK_DATA_SIZE + 4, static_cast<uint32_t>(Z_CHUNK_DATA_SIZE));
 }
 } // namespace
+
+void AllowWideSampleLoops(bool allowed)
+{
+    wide_loops_allowed.store(allowed, std::memory_order_relaxed);
+}
 
 void FrameDescription_::ResizeTables(uint32_t count)
 {

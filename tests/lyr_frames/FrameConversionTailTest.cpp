@@ -1,7 +1,8 @@
-// The vectorised conversion loops over every pixel count from 1 to 100: whole vectors
+// The vectorised conversion loops over every pixel count from 1 to 100 and one larger frame: whole vectors
 // followed by every tail length, with the boundary samples (pixel codes, saturation,
 // the limits of each type) at every lane position. Each part is checked against the
-// conversion rules worked out here pixel by pixel.
+// conversion rules worked out here pixel by pixel, for the AVX2 build of the loops (where
+// the processor has it) and for the baseline build.
 
 #include "FrameConversion.h"
 #include "ScriptedFrames.h"
@@ -13,13 +14,25 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 using namespace GenTLCore::Lyr;
 using namespace LyrFramesTest;
 
 namespace
 {
-constexpr uint32_t MAX_PIXELS = 100;
+// Every count up to 100 (every tail after up to three vectors of 32 pixels), and one
+// frame over several of the 2048-pixel blocks the baseline build works in.
+std::vector<uint32_t> PixelCounts()
+{
+    std::vector<uint32_t> counts;
+    for (uint32_t n = 1; n <= 100; ++n)
+        counts.push_back(n);
+    counts.push_back(2 * 2048 + 35);
+    return counts;
+}
+
+constexpr uint64_t CAPACITY = 1 << 18;
 
 // Boundary samples spread over the lanes (the stride is prime to every vector width),
 // the other pixels from a fixed pseudo-random sequence over the whole 16-bit range.
@@ -105,9 +118,19 @@ struct TailCase
     Layout layout;
 };
 
-class ConversionTails : public ScriptedCamera, public ::testing::WithParamInterface<TailCase>
+class ConversionTails : public ScriptedCamera, public ::testing::WithParamInterface<std::tuple<TailCase, bool>>
 {
 protected:
+    void SetUp() override
+    {
+        ScriptedCamera::SetUp();
+        AllowWideSampleLoops(std::get<1>(GetParam()));
+    }
+    void TearDown() override
+    {
+        AllowWideSampleLoops(true);
+        ScriptedCamera::TearDown();
+    }
     // Converts into exactly `capacity` bytes, so that a write past them is caught by
     // AddressSanitizer and by the guard byte.
     void Convert(const std::vector<Channel>& channels, uint64_t capacity)
@@ -132,8 +155,8 @@ protected:
 
 TEST_P(ConversionTails, EveryPixelCountConvertsLikeThePixelRules)
 {
-    const Layout layout = GetParam().layout;
-    for (uint32_t n = 1; n <= MAX_PIXELS; ++n)
+    const Layout layout = std::get<0>(GetParam()).layout;
+    for (uint32_t n : PixelCounts())
     {
         SCOPED_TRACE("pixels: " + std::to_string(n));
         const auto w = static_cast<uint16_t>(n);
@@ -148,7 +171,7 @@ TEST_P(ConversionTails, EveryPixelCountConvertsLikeThePixelRules)
                 n, {0x8000, 0x8001, 0x8009, 0x800A, 0x800B, 0x7FFF, 0x7FFE, 0, 0xFFFF}, 11 + n);
             channels = {S16(TZA_ChannelIdX, w, 1, AsBytes(x)), S16(TZA_ChannelIdY, w, 1, AsBytes(x)),
                         S16(TZA_ChannelIdZ, w, 1, AsBytes(z)), U16(TZA_ChannelIdAmplitude, w, 1, AsBytes(amp))};
-            Convert(channels, 1 << 16);
+            Convert(channels, CAPACITY);
             ASSERT_EQ(out.part_count, 5u);
             EXPECT_EQ(PartBytes(0), SignedFloats(x));
             EXPECT_EQ(PartBytes(1), SignedFloats(x));
@@ -173,7 +196,7 @@ TEST_P(ConversionTails, EveryPixelCountConvertsLikeThePixelRules)
 
         const bool no_room = layout == Layout::DistanceAmplitudeNoRoomForConfidence;
         const uint64_t copies = channels[0].bytes.size() + (with_amplitude ? channels[1].bytes.size() : 0);
-        Convert(channels, no_room ? copies + n - 1 : 1 << 16);
+        Convert(channels, no_room ? copies + n - 1 : CAPACITY);
         const uint32_t confidence_part = with_amplitude ? 2 : 1;
         ASSERT_EQ(out.part_count, confidence_part + 1);
         EXPECT_EQ(PartBytes(0), channels[0].bytes);
@@ -197,11 +220,16 @@ TEST_P(ConversionTails, EveryPixelCountConvertsLikeThePixelRules)
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ConversionTails,
-    ::testing::Values(TailCase{"DistanceAmplitude", Layout::DistanceAmplitude},
-                      TailCase{"DistanceLongerThanImage", Layout::DistanceLongerThanImage},
-                      TailCase{"DistanceAlone", Layout::DistanceAlone},
-                      TailCase{"DistanceAmplitudeNoRoomForConfidence", Layout::DistanceAmplitudeNoRoomForConfidence},
-                      TailCase{"XyzAmplitude", Layout::XyzAmplitude}),
-    [](const ::testing::TestParamInfo<TailCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(TailCase{"DistanceAmplitude", Layout::DistanceAmplitude},
+                          TailCase{"DistanceLongerThanImage", Layout::DistanceLongerThanImage},
+                          TailCase{"DistanceAlone", Layout::DistanceAlone},
+                          TailCase{"DistanceAmplitudeNoRoomForConfidence",
+                                   Layout::DistanceAmplitudeNoRoomForConfidence},
+                          TailCase{"XyzAmplitude", Layout::XyzAmplitude}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<TailCase, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Avx2" : "Baseline");
+    });
 
 } // namespace
