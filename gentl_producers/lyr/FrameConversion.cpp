@@ -445,15 +445,15 @@ LYR_WIDE_BUILD void CopyDistanceAmplitudeWithConfidenceWide(const uint8_t* dista
 
         const __m256i m0 = _mm256_srli_epi16(_mm256_mulhi_epu16(a0, by_292), 8);
         const __m256i m1 = _mm256_srli_epi16(_mm256_mulhi_epu16(a1, by_292), 8);
-        const __m256i measured =
-            _mm256_add_epi8(_mm256_permute4x64_epi64(_mm256_packus_epi16(m0, m1), IN_ORDER), base_confidence);
+        const __m256i measured = _mm256_add_epi8(_mm256_packus_epi16(m0, m1), base_confidence);
         // The keys are capped at 255 before the (signed) pack, so that they stay in order.
         const __m256i k0 = _mm256_min_epu16(_mm256_add_epi16(d0, one), byte_max);
         const __m256i k1 = _mm256_min_epu16(_mm256_add_epi16(d1, one), byte_max);
-        const __m256i keys = _mm256_permute4x64_epi64(_mm256_packus_epi16(k0, k1), IN_ORDER);
+        const __m256i keys = _mm256_packus_epi16(k0, k1);
         const __m256i coded = _mm256_cmpeq_epi8(_mm256_min_epu8(keys, highest_key), keys);
+        // Everything above is byte by byte, so the packs' interleave is undone once, here.
         const __m256i result = _mm256_blendv_epi8(measured, _mm256_shuffle_epi8(codes, keys), coded);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(result, IN_ORDER));
     }
     const uint64_t rest = n - wide_end;
     std::memcpy(distance_out + 2 * wide_end, distance + 2 * wide_end, 2 * rest);
