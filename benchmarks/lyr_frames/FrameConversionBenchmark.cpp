@@ -1,6 +1,8 @@
 // One camera frame converted into a consumer buffer, next to a plain memcpy of the same
 // number of output bytes. The two run alternately, round by round, so that the machine's
 // noise hits both alike; the figure is the ratio of their times (goal: at most 1.25).
+// Each frame is measured with the AVX2 build of the sample loops (avx2:1, where the
+// processor has it) and with the x86-64 baseline build (avx2:0).
 
 #include "FrameConversion.h"
 
@@ -57,6 +59,7 @@ private:
 
 void ConversionAgainstCopy(benchmark::State& state, BenchFrame& source)
 {
+    AllowWideSampleLoops(state.range(0) != 0);
     TZA_Frame& frame = source.Frame();
     const size_t capacity = 32u << 20;
     std::vector<uint8_t> buffer(capacity);
@@ -89,6 +92,7 @@ void ConversionAgainstCopy(benchmark::State& state, BenchFrame& source)
         benchmark::Counter(std::chrono::duration<double, std::micro>(copying).count(), benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_memcpy"] =
         copying.count() > 0 ? static_cast<double>(converting.count()) / static_cast<double>(copying.count()) : 0.0;
+    AllowWideSampleLoops(true);
 }
 
 BenchFrame DistanceAmplitude(uint16_t w, uint16_t h)
@@ -132,7 +136,7 @@ void BM_XyzAmplitude640x480(benchmark::State& state)
 } // namespace
 
 // 640 x 480 is the largest sensor of the simulated cameras (TZA-V640).
-BENCHMARK(BM_DistanceAmplitude320x240);
-BENCHMARK(BM_DistanceAmplitude640x480);
-BENCHMARK(BM_XyzAmplitude320x240);
-BENCHMARK(BM_XyzAmplitude640x480);
+BENCHMARK(BM_DistanceAmplitude320x240)->ArgName("avx2")->Arg(1)->Arg(0);
+BENCHMARK(BM_DistanceAmplitude640x480)->ArgName("avx2")->Arg(1)->Arg(0);
+BENCHMARK(BM_XyzAmplitude320x240)->ArgName("avx2")->Arg(1)->Arg(0);
+BENCHMARK(BM_XyzAmplitude640x480)->ArgName("avx2")->Arg(1)->Arg(0);

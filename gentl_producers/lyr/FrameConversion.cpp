@@ -3,9 +3,14 @@
 #include "CoreAssert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace GenTLCore
 {
@@ -125,15 +130,29 @@ uint64_t CoordinateSampleSize(uint32_t format)
     }
 }
 
+// The per-sample loops below run over every pixel of every frame. Each is branch-free
+// (selects and masks, no per-pixel tests), so that the compiler vectorises it, and each
+// is built twice: for the x86-64 baseline and for AVX2, taken once at run time where the
+// processor has it. A loop is a struct with an inlined `Run`, so that both builds come
+// from the one source.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define LYR_SAMPLE_LOOP inline __attribute__((always_inline))
+#define LYR_WIDE_BUILD __attribute__((target("avx2")))
+#define LYR_HAS_WIDE_BUILD 1
+#else
+#define LYR_SAMPLE_LOOP inline
+#define LYR_HAS_WIDE_BUILD 0
+#endif
+
 template <class T>
-T LoadSample(const uint8_t* p)
+LYR_SAMPLE_LOOP T LoadSample(const uint8_t* p)
 {
     T value;
     std::memcpy(&value, p, sizeof(T));
     return value;
 }
 
-void StoreFloat(uint8_t* p, float value)
+LYR_SAMPLE_LOOP void StoreFloat(uint8_t* p, float value)
 {
     std::memcpy(p, &value, sizeof(value));
 }
@@ -144,27 +163,80 @@ void StoreU32(uint8_t* p, uint32_t value)
     std::memcpy(p, bytes, sizeof(bytes));
 }
 
-template <class T>
-void SamplesToFloat(const uint8_t* in, uint8_t* out, uint64_t n)
+#if LYR_HAS_WIDE_BUILD
+template <class Loop, class... Args>
+LYR_WIDE_BUILD void RunWide(Args... args)
 {
-    for (uint64_t i = 0; i < n; ++i)
-        StoreFloat(out + 4 * i, static_cast<float>(LoadSample<T>(in + sizeof(T) * i)));
+    Loop::Run(args...);
 }
 
-// Z in millimetres, the pixel codes and saturation turned into NaN.
-void ZToFloat(const uint8_t* in, uint8_t* out, uint64_t n)
+bool ProcessorHasAvx2()
 {
-    for (uint64_t i = 0; i < n; ++i)
-    {
-        const int16_t s = LoadSample<int16_t>(in + 2 * i);
-        const float f = static_cast<float>(s);
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof(bits));
-        const bool invalid = (s < Z_LOWEST_VALID) | (s == Z_SATURATED);
-        const uint32_t word = invalid ? NAN_BITS : bits;
-        std::memcpy(out + 4 * i, &word, sizeof(word));
-    }
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
 }
+#endif
+
+std::atomic<bool> wide_loops_allowed{true};
+
+bool UseWideBuild()
+{
+#if LYR_HAS_WIDE_BUILD
+    return wide_loops_allowed.load(std::memory_order_relaxed) && ProcessorHasAvx2();
+#else
+    return false;
+#endif
+}
+
+template <class Loop, class... Args>
+void RunBaseline(Args... args)
+{
+    Loop::Run(args...);
+}
+
+template <class Loop, class... Args>
+void RunSampleLoop(Args... args)
+{
+#if LYR_HAS_WIDE_BUILD
+    if (UseWideBuild())
+        return RunWide<Loop>(args...);
+#endif
+    RunBaseline<Loop>(args...);
+}
+
+// Input and output never overlap: the output is the consumer's buffer, the input the
+// camera library's channel data.
+template <class T>
+struct SamplesToFloat
+{
+    static LYR_SAMPLE_LOOP void Run(const uint8_t* __restrict in, uint8_t* __restrict out, uint64_t n)
+    {
+        for (uint64_t i = 0; i < n; ++i)
+            StoreFloat(out + 4 * i, static_cast<float>(LoadSample<T>(in + sizeof(T) * i)));
+    }
+};
+
+// Z in millimetres, the pixel codes and saturation turned into NaN. The NaN is put in
+// through a mask: a select on a float does not vectorise here.
+struct ZToFloat
+{
+    static LYR_SAMPLE_LOOP void Run(const uint8_t* __restrict in, uint8_t* __restrict out, uint64_t n)
+    {
+        for (uint64_t i = 0; i < n; ++i)
+        {
+            const int32_t s = LoadSample<int16_t>(in + 2 * i);
+            const float f = static_cast<float>(s);
+            uint32_t bits;
+            std::memcpy(&bits, &f, sizeof(bits));
+            const uint32_t invalid = 0u - static_cast<uint32_t>((s < Z_LOWEST_VALID) | (s == Z_SATURATED));
+            const uint32_t word = (bits & ~invalid) | (NAN_BITS & invalid);
+            std::memcpy(out + 4 * i, &word, sizeof(word));
+        }
+    }
+};
 
 void CoordinatesToFloat(const TZA_Channel& c, uint8_t* out, uint64_t n)
 {
@@ -173,43 +245,47 @@ void CoordinatesToFloat(const TZA_Channel& c, uint8_t* out, uint64_t n)
     {
     case TZA_DataFormatSInt16:
         if (c.id == CH_Z)
-            ZToFloat(in, out, n);
+            RunSampleLoop<ZToFloat>(in, out, n);
         else
-            SamplesToFloat<int16_t>(in, out, n);
+            RunSampleLoop<SamplesToFloat<int16_t>>(in, out, n);
         break;
     case TZA_DataFormatUInt8:
-        SamplesToFloat<uint8_t>(in, out, n);
+        RunSampleLoop<SamplesToFloat<uint8_t>>(in, out, n);
         break;
     case TZA_DataFormatUInt16:
-        SamplesToFloat<uint16_t>(in, out, n);
+        RunSampleLoop<SamplesToFloat<uint16_t>>(in, out, n);
         break;
     case TZA_DataFormatUInt32:
-        SamplesToFloat<uint32_t>(in, out, n);
+        RunSampleLoop<SamplesToFloat<uint32_t>>(in, out, n);
         break;
     case TZA_DataFormatSInt32:
-        SamplesToFloat<int32_t>(in, out, n);
+        RunSampleLoop<SamplesToFloat<int32_t>>(in, out, n);
         break;
     case TZA_DataFormatFloat32:
         std::memcpy(out, in, n * 4);
         break;
     case TZA_DataFormatFloat64:
-        SamplesToFloat<double>(in, out, n);
+        RunSampleLoop<SamplesToFloat<double>>(in, out, n);
         break;
     default:
         GENTL_ASSERT_MSG(false, "coordinate format checked before conversion");
     }
 }
 
-// Y U V pixels are delivered as U Y V, the byte order the pixel format names.
-void SwapColourPixels(const uint8_t* in, uint8_t* out, uint64_t length)
+// Y U V pixels are delivered as U Y V, the byte order the pixel format names. Only
+// whole pixels are ever read.
+struct SwapColourPixels
 {
-    for (uint64_t i = 0; i + 3 <= length; i += 3)
+    static LYR_SAMPLE_LOOP void Run(const uint8_t* __restrict in, uint8_t* __restrict out, uint64_t pixels)
     {
-        out[i] = in[i + 1];
-        out[i + 1] = in[i];
-        out[i + 2] = in[i + 2];
+        for (uint64_t p = 0; p < pixels; ++p)
+        {
+            out[3 * p] = in[3 * p + 1];
+            out[3 * p + 1] = in[3 * p];
+            out[3 * p + 2] = in[3 * p + 2];
+        }
     }
-}
+};
 
 enum class PartKind
 {
@@ -257,7 +333,7 @@ void WritePart(const TZA_Channel& c, const PartPlan& plan, uint8_t* out)
         CoordinatesToFloat(c, out, PixelCount(c));
         break;
     case PartKind::SwappedColour:
-        SwapColourPixels(static_cast<const uint8_t*>(c.data), out, plan.size);
+        RunSampleLoop<SwapColourPixels>(static_cast<const uint8_t*>(c.data), out, plan.size / 3);
         break;
     case PartKind::Copy:
         std::memcpy(out, c.data, plan.size);
@@ -268,63 +344,168 @@ void WritePart(const TZA_Channel& c, const PartPlan& plan, uint8_t* out)
 }
 
 // 30 + a / 292 for amplitude a, the confidence of a measured pixel. The division is
-// a 16-bit multiply-high (exact for every 16-bit a: a / 292 = (a / 4) / 73), which
-// vectorises where a 32-bit division by a constant does not.
-inline uint16_t AmplitudeConfidence(uint16_t a)
+// a 16-bit multiply-high and a shift (exact for every 16-bit a), which vectorises where
+// a 32-bit division by a constant does not.
+LYR_SAMPLE_LOOP uint16_t AmplitudeConfidence(uint16_t a)
 {
-    const uint32_t quarter = static_cast<uint16_t>(a >> 2);
-    return static_cast<uint16_t>(30 + static_cast<uint16_t>((quarter * 57457u) >> 16) / 64);
+    const uint16_t high = static_cast<uint16_t>((uint32_t(a) * 57457u) >> 16);
+    return static_cast<uint16_t>(30 + (high >> 8));
 }
 
-// Each loop below is branch-free per pixel, so that the compiler can vectorise it: the
-// synthesis runs over every pixel of every frame.
-void ConfidenceFromDistance(const uint8_t* in, const uint8_t* amp, uint8_t* out, uint64_t n)
+// The confidence loops come in two forms, with and without an amplitude channel, so
+// that the choice is made once per frame and not per pixel.
+struct ConfidenceFromDistance
 {
-    for (uint64_t i = 0; i < n; ++i)
+    static LYR_SAMPLE_LOOP uint8_t Pixel(uint16_t d, uint16_t measured)
     {
-        const uint16_t d = LoadSample<uint16_t>(in + 2 * i);
-        const uint16_t measured = amp != nullptr ? AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i))
-                                                 : uint16_t(CONFIDENCE_NO_AMPLITUDE);
         const uint16_t coded = d == DISTANCE_SATURATED ? uint16_t(CONFIDENCE_SATURATED) : measured;
-        out[i] = static_cast<uint8_t>(d <= DISTANCE_HIGHEST_CODE ? d : coded);
+        return static_cast<uint8_t>(d <= DISTANCE_HIGHEST_CODE ? d : coded);
     }
-}
-
-void ConfidenceFromZ(const uint8_t* in, const uint8_t* amp, uint8_t* out, uint64_t n)
-{
-    for (uint64_t i = 0; i < n; ++i)
+    static LYR_SAMPLE_LOOP void Run(const uint8_t* __restrict in, const uint8_t* __restrict amp,
+                                    uint8_t* __restrict out, uint64_t n)
     {
-        const int16_t z = LoadSample<int16_t>(in + 2 * i);
-        const uint16_t measured = amp != nullptr ? AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i))
-                                                 : uint16_t(CONFIDENCE_NO_AMPLITUDE);
+        if (amp != nullptr)
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = Pixel(LoadSample<uint16_t>(in + 2 * i), AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i)));
+        else
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = Pixel(LoadSample<uint16_t>(in + 2 * i), CONFIDENCE_NO_AMPLITUDE);
+    }
+};
+
+struct ConfidenceFromZ
+{
+    static LYR_SAMPLE_LOOP uint8_t Pixel(int16_t z, uint16_t measured)
+    {
         const uint16_t coded = z == Z_SATURATED ? uint16_t(CONFIDENCE_SATURATED) : measured;
         // The pixel codes -32768 + c are c once the sign bit is dropped.
         const uint16_t code = static_cast<uint16_t>(static_cast<uint16_t>(z) ^ 0x8000u);
-        out[i] = static_cast<uint8_t>(z < Z_LOWEST_VALID ? code : coded);
+        return static_cast<uint8_t>(z < Z_LOWEST_VALID ? code : coded);
+    }
+    static LYR_SAMPLE_LOOP void Run(const uint8_t* __restrict in, const uint8_t* __restrict amp,
+                                    uint8_t* __restrict out, uint64_t n)
+    {
+        if (amp != nullptr)
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = Pixel(LoadSample<int16_t>(in + 2 * i), AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i)));
+        else
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = Pixel(LoadSample<int16_t>(in + 2 * i), CONFIDENCE_NO_AMPLITUDE);
+    }
+};
+
+// Distance and amplitude copied into their parts with the confidence synthesized in the
+// same pass, so that the confidence reads the samples from the nearest cache where a
+// pass of its own over the whole frame would fetch both channels a second time.
+
+// Without AVX2: block by block, the copy followed by the confidence of its pixels. (As
+// one loop the compiler splits the copies off again.)
+constexpr uint64_t PIXELS_PER_BLOCK = 2048;
+
+void CopyDistanceAmplitudeWithConfidenceInBlocks(const uint8_t* distance, const uint8_t* amp,
+                                                 uint8_t* distance_out, uint8_t* amp_out, uint8_t* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; i += PIXELS_PER_BLOCK)
+    {
+        const uint64_t block = std::min(PIXELS_PER_BLOCK, n - i);
+        std::memcpy(distance_out + 2 * i, distance + 2 * i, 2 * block);
+        std::memcpy(amp_out + 2 * i, amp + 2 * i, 2 * block);
+        RunBaseline<ConfidenceFromDistance>(distance + 2 * i, amp + 2 * i, out + i, block);
     }
 }
 
-// The synthesized confidence of each pixel from the distance (or else Z) channel and,
-// where it covers every pixel, the amplitude channel. Answers false when the source
-// cannot be read; nothing is written then.
-bool SynthesizeConfidence(const TZA_Channel* distance, const TZA_Channel* z, const TZA_Channel* amplitude,
-                          uint8_t* out)
+#if LYR_HAS_WIDE_BUILD
+// With AVX2, 32 pixels at a time, every sample loaded once. The compiler builds the
+// confidence select by select, three times the instructions of the form here: a pixel
+// code or saturation is looked up by d + 1 in a 16-entry byte table (saturation wraps to
+// 0, the codes 0..9 become 1..10), every other pixel takes its amplitude's confidence.
+LYR_WIDE_BUILD void CopyDistanceAmplitudeWithConfidenceWide(const uint8_t* distance, const uint8_t* amp,
+                                                            uint8_t* distance_out, uint8_t* amp_out, uint8_t* out,
+                                                            uint64_t n)
 {
-    const TZA_Channel& source = distance != nullptr ? *distance : *z;
-    const uint64_t n = PixelCount(source);
-    const uint32_t wanted_format = distance != nullptr ? TZA_DataFormatUInt16 : TZA_DataFormatSInt16;
-    if (source.dataFormat != wanted_format || !Readable(source, n * 2))
-        return false;
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i byte_max = _mm256_set1_epi16(0xFF);
+    const __m256i by_292 = _mm256_set1_epi16(static_cast<int16_t>(57457));
+    const __m256i base_confidence = _mm256_set1_epi8(30);
+    const __m256i highest_key = _mm256_set1_epi8(DISTANCE_HIGHEST_CODE + 1);
+    const __m256i codes = _mm256_setr_epi8(CONFIDENCE_SATURATED, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0,
+                                           CONFIDENCE_SATURATED, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0);
+    constexpr int IN_ORDER = 0xD8;  // undoes the per-lane interleave of the byte packs
+    const uint64_t wide_end = n - n % 32;
+    for (uint64_t i = 0; i < wide_end; i += 32)
+    {
+        const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(distance + 2 * i));
+        const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(distance + 2 * i + 32));
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amp + 2 * i));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amp + 2 * i + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(distance_out + 2 * i), d0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(distance_out + 2 * i + 32), d1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(amp_out + 2 * i), a0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(amp_out + 2 * i + 32), a1);
+
+        const __m256i m0 = _mm256_srli_epi16(_mm256_mulhi_epu16(a0, by_292), 8);
+        const __m256i m1 = _mm256_srli_epi16(_mm256_mulhi_epu16(a1, by_292), 8);
+        const __m256i measured = _mm256_add_epi8(_mm256_packus_epi16(m0, m1), base_confidence);
+        // The keys are capped at 255 before the (signed) pack, so that they stay in order.
+        const __m256i k0 = _mm256_min_epu16(_mm256_add_epi16(d0, one), byte_max);
+        const __m256i k1 = _mm256_min_epu16(_mm256_add_epi16(d1, one), byte_max);
+        const __m256i keys = _mm256_packus_epi16(k0, k1);
+        const __m256i coded = _mm256_cmpeq_epi8(_mm256_min_epu8(keys, highest_key), keys);
+        // Everything above is byte by byte, so the packs' interleave is undone once, here.
+        const __m256i result = _mm256_blendv_epi8(measured, _mm256_shuffle_epi8(codes, keys), coded);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(result, IN_ORDER));
+    }
+    const uint64_t rest = n - wide_end;
+    std::memcpy(distance_out + 2 * wide_end, distance + 2 * wide_end, 2 * rest);
+    std::memcpy(amp_out + 2 * wide_end, amp + 2 * wide_end, 2 * rest);
+    ConfidenceFromDistance::Run(distance + 2 * wide_end, amp + 2 * wide_end, out + wide_end, rest);
+}
+#endif
+
+void CopyDistanceAmplitudeWithConfidence(const uint8_t* distance, const uint8_t* amp, uint8_t* distance_out,
+                                         uint8_t* amp_out, uint8_t* out, uint64_t n)
+{
+#if LYR_HAS_WIDE_BUILD
+    if (UseWideBuild())
+        return CopyDistanceAmplitudeWithConfidenceWide(distance, amp, distance_out, amp_out, out, n);
+#endif
+    CopyDistanceAmplitudeWithConfidenceInBlocks(distance, amp, distance_out, amp_out, out, n);
+}
+
+// What the synthesized confidence is made from: the distance (or else Z) samples and,
+// where the amplitude channel covers every pixel, the amplitude samples. `in` is null
+// when the source cannot be read.
+struct ConfidenceSources
+{
+    const uint8_t* in = nullptr;
     const uint8_t* amp = nullptr;
-    if (amplitude != nullptr && amplitude->dataFormat == TZA_DataFormatUInt16 && PixelCount(*amplitude) >= n &&
-        Readable(*amplitude, n * 2))
-        amp = static_cast<const uint8_t*>(amplitude->data);
-    const auto* in = static_cast<const uint8_t*>(source.data);
-    if (distance != nullptr)
-        ConfidenceFromDistance(in, amp, out, n);
+    bool from_distance = false;
+    uint64_t n = 0;
+};
+
+ConfidenceSources FindConfidenceSources(const TZA_Channel* distance, const TZA_Channel* z,
+                                        const TZA_Channel* amplitude)
+{
+    ConfidenceSources sources;
+    const TZA_Channel& source = distance != nullptr ? *distance : *z;
+    sources.n = PixelCount(source);
+    sources.from_distance = distance != nullptr;
+    const uint32_t wanted_format = distance != nullptr ? TZA_DataFormatUInt16 : TZA_DataFormatSInt16;
+    if (source.dataFormat != wanted_format || !Readable(source, sources.n * 2))
+        return sources;
+    sources.in = static_cast<const uint8_t*>(source.data);
+    if (amplitude != nullptr && amplitude->dataFormat == TZA_DataFormatUInt16 && PixelCount(*amplitude) >= sources.n &&
+        Readable(*amplitude, sources.n * 2))
+        sources.amp = static_cast<const uint8_t*>(amplitude->data);
+    return sources;
+}
+
+void SynthesizeConfidence(const ConfidenceSources& sources, uint8_t* out)
+{
+    if (sources.from_distance)
+        RunSampleLoop<ConfidenceFromDistance>(sources.in, sources.amp, out, sources.n);
     else
-        ConfidenceFromZ(in, amp, out, n);
-    return true;
+        RunSampleLoop<ConfidenceFromZ>(sources.in, sources.amp, out, sources.n);
 }
 
 void WriteZChunk(uint8_t* out)
@@ -336,6 +517,11 @@ void WriteZChunk(uint8_t* out)
     StoreU32(out + Z_CHUNK_DATA_SIZE + 4, static_cast<uint32_t>(Z_CHUNK_DATA_SIZE));
 }
 } // namespace
+
+void AllowWideSampleLoops(bool allowed)
+{
+    wide_loops_allowed.store(allowed, std::memory_order_relaxed);
+}
 
 void FrameDescription_::ResizeTables(uint32_t count)
 {
@@ -375,27 +561,31 @@ void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, F
     // The image trailer states the parts' length in 32 bits, so no payload goes beyond.
     const uint64_t capacity = std::min<uint64_t>(buffer_size, std::numeric_limits<uint32_t>::max());
 
-    const TZA_Channel* last[6] = {};  // distance, amplitude, X, Y, Z, confidence
+    // The last channel of each of distance, amplitude, X, Y, Z and confidence, by index.
+    int64_t last[6] = {-1, -1, -1, -1, -1, -1};
     for (uint32_t j = 0; j < count; ++j)
     {
         const TZA_Channel* c = frame.channels[j];
         GENTL_ASSERT_MSG(c != nullptr, "channel");
         for (int k = 0; k < 6; ++k)
             if (c->id == (1u << k))
-                last[k] = c;
+                last[k] = j;
     }
-    const TZA_Channel* distance = last[0];
-    const TZA_Channel* amplitude = last[1];
-    const TZA_Channel* z = last[4];
-    const bool synthesize = last[5] == nullptr && (distance != nullptr || z != nullptr);
+    const auto channel_at = [&frame](int64_t j) { return j >= 0 ? frame.channels[j] : nullptr; };
+    const TZA_Channel* distance = channel_at(last[0]);
+    const TZA_Channel* amplitude = channel_at(last[1]);
+    const TZA_Channel* z = channel_at(last[4]);
+    const bool synthesize = last[5] < 0 && (distance != nullptr || z != nullptr);
     const uint32_t part_count = count + (synthesize ? 1 : 0);
 
     out.frame_id = frame.frameCounter;
     out.part_count = part_count;
     out.multi_part = part_count > 1;
-    out.xyz = last[2] != nullptr && last[3] != nullptr && z != nullptr;
+    out.xyz = last[2] >= 0 && last[3] >= 0 && z != nullptr;
     out.ResizeTables(part_count);
 
+    // The layout comes first and the samples after, so that parts can be written
+    // together in one pass where they come from the same pixels.
     uint64_t offset = 0;
     bool cut = false;      // something was left out for lack of space
     bool missing = false;  // a channel's data could not be read
@@ -419,11 +609,12 @@ void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, F
             cut = true;
             continue;
         }
-        WritePart(c, plan, base + offset);
         out.data_sizes[j] = plan.size;
         offset += plan.size;
     }
 
+    ConfidenceSources sources;
+    uint8_t* confidence_out = nullptr;
     if (synthesize)
     {
         const uint32_t j = part_count - 1;
@@ -437,14 +628,46 @@ void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, F
         out.data_bases[j] = base + offset;
         if (n > capacity - offset)
             cut = true;
-        else if (!SynthesizeConfidence(distance, z, amplitude, base + offset))
-            missing = true;
         else
         {
-            out.data_sizes[j] = n;
-            offset += n;
+            sources = FindConfidenceSources(distance, z, amplitude);
+            if (sources.in == nullptr)
+                missing = true;
+            else
+            {
+                confidence_out = base + offset;
+                out.data_sizes[j] = n;
+                offset += n;
+            }
         }
     }
+
+    // Distance and amplitude parts (plain copies) written in the confidence's own pass
+    // when all three are delivered; whatever of a channel lies beyond the pixels the
+    // confidence reads is copied after.
+    const bool together = confidence_out != nullptr && sources.from_distance && sources.amp != nullptr &&
+                          out.data_sizes[last[0]] != 0 && out.data_sizes[last[1]] != 0;
+    if (together)
+    {
+        const uint64_t n = sources.n;
+        const uint64_t distance_size = out.data_sizes[last[0]];
+        const uint64_t amp_size = out.data_sizes[last[1]];
+        GENTL_ASSERT_MSG(distance_size >= 2 * n && amp_size >= 2 * n, "channels cover the confidence's pixels");
+        uint8_t* distance_out = out.data_bases[last[0]];
+        uint8_t* amp_out = out.data_bases[last[1]];
+        CopyDistanceAmplitudeWithConfidence(sources.in, sources.amp, distance_out, amp_out, confidence_out, n);
+        std::memcpy(distance_out + 2 * n, sources.in + 2 * n, distance_size - 2 * n);
+        std::memcpy(amp_out + 2 * n, sources.amp + 2 * n, amp_size - 2 * n);
+    }
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        if (out.data_sizes[j] == 0 || (together && (int64_t(j) == last[0] || int64_t(j) == last[1])))
+            continue;
+        const TZA_Channel& c = *frame.channels[j];
+        WritePart(c, PlanPart(c), out.data_bases[j]);
+    }
+    if (confidence_out != nullptr && !together)
+        SynthesizeConfidence(sources, confidence_out);
 
     out.chunk_present = false;
     out.image_trailer_end = 0;
