@@ -357,6 +357,17 @@ GC_ERROR GenTLRegisterMap::CheckRequest(uint64_t address, size_t size, bool writ
 
 GC_ERROR GenTLRegisterMap::ReadChecked(uint64_t address, uint8_t* buffer, size_t size)
 {
+    // A node map reads one register, whole or its first bytes, from its start: such a
+    // request passes every check below by itself and is served without the walk. A
+    // register whose access is decided at run time takes the walk, which asks once.
+    size_t index = 0;
+    if (size != 0 && FindByStart(address, index))
+    {
+        const Register& reg = table[index];
+        if (reg.Register::IsValid() && size <= reg.size && IsReadable(reg.access))
+            return RetRethrow(ReadRegister(0, size, buffer, reg.type, reg.id));
+    }
+
     RegIter first, stop;
     const GC_ERROR checked = CheckRequest(address, size, false, first, stop);
     if (checked != GC_ERR_SUCCESS)
