@@ -510,6 +510,12 @@ GC_ERROR GenTLRegisterMap::ReadStringRegister(size_t offset, size_t size, uint8_
         CopyTextSlice(kept, offset, size, dst);
         return RetOK();
     }
+    return ReadBuiltStringRegister(offset, size, dst, id);
+}
+
+// Apart from the kept-text read, which then needs no string of its own on its stack.
+GC_ERROR GenTLRegisterMap::ReadBuiltStringRegister(size_t offset, size_t size, uint8_t* dst, unsigned int id)
+{
     std::string text;
     const GC_ERROR err = ReadRegDispatch(id, text);
     if (err != GC_ERR_SUCCESS)

@@ -247,6 +247,7 @@ private:
 
     GC_ERROR ReadRegister(size_t offset, size_t size, void* dst, RegType type, unsigned int id);
     GC_ERROR ReadStringRegister(size_t offset, size_t size, uint8_t* dst, unsigned int id);
+    GC_ERROR ReadBuiltStringRegister(size_t offset, size_t size, uint8_t* dst, unsigned int id);
     GC_ERROR WriteRegister(size_t offset, size_t size, const void* src, RegType type, unsigned int id,
                            bool whole_register, bool read_write);
     template <class T>
