@@ -132,6 +132,8 @@ TEST(RegisterMapTest, ReadsByteForByte)
          {"CR10001"}},
         {"u32 whole, host order", 0x108, 4, GC_ERR_SUCCESS, {0x11, 0x22, 0x33, 0x44}, "", {"R2"}},
         {"u32 upper half", 0x10A, 2, GC_ERR_SUCCESS, {0x33, 0x44}, "", {"R2"}},
+        {"u32 lower half, from its start", 0x108, 2, GC_ERR_SUCCESS, {0x11, 0x22}, "", {"R2"}},
+        {"i64 first byte, from its start", 0x120, 1, GC_ERR_SUCCESS, {0xFD}, "", {"R7"}},
         {"u32 one middle byte", 0x109, 1, GC_ERR_SUCCESS, {0x22}, "", {"R2"}},
         {"i32", 0x114, 4, GC_ERR_SUCCESS, BytesOf<int32_t>(-2), "", {"R5"}},
         {"u64 inner bytes", 0x11B, 4, GC_ERR_SUCCESS, {0x04, 0x05, 0x06, 0x07}, "", {"R6"}},
