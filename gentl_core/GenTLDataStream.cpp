@@ -159,9 +159,9 @@ GenTLDataStream::~GenTLDataStream()
 void GenTLDataStream::DoPostConstruct()
 {
     const GenTLBranding* brand = GetBranding();
+    xml_text = brand->XMLFileDataStream();
     BuildRegisterMap();
-    ConfigurePort({MakeModuleURLInfo(brand->XMLNameDataStream(), brand->XMLFileDataStream(),
-                                     brand->XMLSha1DataStream())});
+    ConfigurePort({MakeModuleURLInfo(brand->XMLNameDataStream(), xml_text, brand->XMLSha1DataStream())});
     try
     {
         new_buffer_event = MakeSharedPointer<GenTLNewBufferEvent>();
@@ -182,7 +182,7 @@ void GenTLDataStream::DoPostConstruct()
 void GenTLDataStream::BuildRegisterMap()
 {
     AddRegisterSet(stream_registers);
-    AddStringRegister(xml_port_address, GetBranding()->XMLFileDataStream().size(), REG_RO, REGID_XML_FILE);
+    AddStringRegister(xml_port_address, xml_text.size(), REG_RO, REGID_XML_FILE);
     ExtendRegMap();
     FinalizeRegMap();
 }
@@ -194,10 +194,18 @@ GC_ERROR GenTLDataStream::DoReadRegister(unsigned int id, std::string& value)
     switch (id)
     {
     case REG_STREAM_ID: value = GetID(); break;
-    case REGID_XML_FILE: value = GetBranding()->XMLFileDataStream(); break;
+    case REGID_XML_FILE: value = xml_text; break;
     default: return GenTLModule::DoReadRegister(id, value);
     }
     return RetOK();
+}
+
+bool GenTLDataStream::DoViewStringRegister(unsigned int id, std::string_view& text)
+{
+    if (id != REGID_XML_FILE)
+        return GenTLModule::DoViewStringRegister(id, text);
+    text = xml_text;
+    return true;
 }
 
 GC_ERROR GenTLDataStream::DoReadRegister(unsigned int id, uint32_t& value)

@@ -188,6 +188,7 @@ protected:
     using GenTLRegisterMap::DoReadRegister;
     using GenTLRegisterMap::DoWriteRegister;
     GC_ERROR DoReadRegister(unsigned int id, std::string& value) override;
+    bool DoViewStringRegister(unsigned int id, std::string_view& text) override;
     GC_ERROR DoReadRegister(unsigned int id, uint32_t& value) override;
     GC_ERROR DoReadRegister(unsigned int id, int32_t& value) override;
     GC_ERROR DoWriteRegister(unsigned int id, uint32_t value) override;
@@ -317,6 +318,9 @@ private:
     // Identity.
     SharedPointer<StreamTag> stm_tag;
     std::string stream_id;
+    // The XML document as the branding gave it at post-construction: port reads slice it
+    // in place.
+    std::string xml_text;
 
     // Buffer flow.
     SharedPointer<GenTLNewBufferEvent> new_buffer_event;  // the output queue

@@ -352,8 +352,9 @@ GC_ERROR GenTLInterface::DoClose()
 void GenTLInterface::DoPostConstruct()
 {
     const GenTLBranding* brand = GetBranding();
+    xml_text = brand->XMLFileInterface();
     BuildRegisterMap();
-    ConfigurePort({MakeModuleURLInfo(brand->XMLNameInterface(), brand->XMLFileInterface(), brand->XMLSha1Interface())});
+    ConfigurePort({MakeModuleURLInfo(brand->XMLNameInterface(), xml_text, brand->XMLSha1Interface())});
     AddSharedEvents(true, false, 0);
     FinalizeEventSrc();
 }
@@ -361,7 +362,7 @@ void GenTLInterface::DoPostConstruct()
 void GenTLInterface::BuildRegisterMap()
 {
     AddRegisterSet(interface_registers);
-    AddStringRegister(xml_port_address, GetBranding()->XMLFileInterface().size(), REG_RO, REG_XML_TEXT);
+    AddStringRegister(xml_port_address, xml_text.size(), REG_RO, REG_XML_TEXT);
     ExtendRegMap();
     FinalizeRegMap();
 }
@@ -375,6 +376,14 @@ GC_ERROR GenTLInterface::DoWritePort(uint64_t address, const void* buffer, size_
     return GenTLModule::DoWritePort(address, buffer, size);
 }
 
+bool GenTLInterface::DoViewStringRegister(unsigned int id, std::string_view& text)
+{
+    if (id != REG_XML_TEXT)
+        return GenTLModule::DoViewStringRegister(id, text);
+    text = xml_text;
+    return true;
+}
+
 GC_ERROR GenTLInterface::DoReadRegister(unsigned int id, std::string& value)
 {
     GenTLLocalDevice* selected = nullptr;
@@ -382,7 +391,7 @@ GC_ERROR GenTLInterface::DoReadRegister(unsigned int id, std::string& value)
     {
     case REG_INTERFACE_ID: value = module_id; return RetOK();
     case REG_INTERFACE_DISPLAY_NAME: value = GetDisplayName(); return RetOK();
-    case REG_XML_TEXT: value = GetBranding()->XMLFileInterface(); return RetOK();
+    case REG_XML_TEXT: value = xml_text; return RetOK();
     case REG_DEVICE_ID:
     case REG_DEVICE_VENDOR_NAME:
     case REG_DEVICE_MODEL_NAME:

@@ -86,6 +86,7 @@ protected:
     using GenTLRegisterMap::DoReadRegister;
     using GenTLRegisterMap::DoWriteRegister;
     GC_ERROR DoReadRegister(unsigned int id, std::string& value) override;
+    bool DoViewStringRegister(unsigned int id, std::string_view& text) override;
     GC_ERROR DoReadRegister(unsigned int id, uint32_t& value) override;
     GC_ERROR DoWriteRegister(unsigned int id, uint32_t value) override;
 
@@ -118,6 +119,9 @@ private:
     DeviceList devs;
     uint32_t nodemap_dev_sel = 0;
     uint32_t dev_update_timeout = 0;
+    // The XML document as the branding gave it at post-construction: port reads slice it
+    // in place.
+    std::string xml_text;
 };
 
 } // namespace GenTLCore

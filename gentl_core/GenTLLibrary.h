@@ -131,11 +131,9 @@ SharedPointer<T> GenTLLibrary::ReserveHandleForUse(GENTL_HANDLE handle, GC_ERROR
         return SharedPointer<T>();
     // Every return hands back a temporary, which is built in the caller's place: a named
     // result would be copied out, one more count up and down on the object's counter.
+    // `err` holds FindForUse's RetOK already.
     if (IsPooledAs<T>(*entry, classes))
-    {
-        err = RetOK();
         return AsPooledClass<T>(*entry);
-    }
     err = RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE, "Requested handle is of unexpected type");
     return SharedPointer<T>();
 }

@@ -473,9 +473,9 @@ GC_ERROR GenTLLocalDevice::DoClose()
 void GenTLLocalDevice::DoPostConstruct()
 {
     const GenTLBranding* brand = GetBranding();
+    xml_text = brand->XMLFileLocalDevice();
     BuildRegisterMap();
-    ConfigurePort({MakeModuleURLInfo(brand->XMLNameLocalDevice(), brand->XMLFileLocalDevice(),
-                                     brand->XMLSha1LocalDevice())});
+    ConfigurePort({MakeModuleURLInfo(brand->XMLNameLocalDevice(), xml_text, brand->XMLSha1LocalDevice())});
     dev_evt = CreateRemoteDeviceEvent();
     if (dev_evt)
     {
@@ -489,7 +489,7 @@ void GenTLLocalDevice::DoPostConstruct()
 void GenTLLocalDevice::BuildRegisterMap()
 {
     AddRegisterSet(device_registers);
-    AddStringRegister(xml_port_address, GetBranding()->XMLFileLocalDevice().size(), REG_RO, REG_XML_TEXT);
+    AddStringRegister(xml_port_address, xml_text.size(), REG_RO, REG_XML_TEXT);
     ExtendRegMap();
     FinalizeRegMap();
 }
@@ -513,10 +513,18 @@ GC_ERROR GenTLLocalDevice::DoReadRegister(unsigned int id, std::string& value)
         value = selected != nullptr ? selected->GetID() : std::string();
         break;
     }
-    case REG_XML_TEXT: value = GetBranding()->XMLFileLocalDevice(); break;
+    case REG_XML_TEXT: value = xml_text; break;
     default: return GenTLModule::DoReadRegister(id, value);
     }
     return RetOK();
+}
+
+bool GenTLLocalDevice::DoViewStringRegister(unsigned int id, std::string_view& text)
+{
+    if (id != REG_XML_TEXT)
+        return GenTLModule::DoViewStringRegister(id, text);
+    text = xml_text;
+    return true;
 }
 
 GC_ERROR GenTLLocalDevice::DoReadRegister(unsigned int id, uint32_t& value)

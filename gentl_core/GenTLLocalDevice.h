@@ -107,6 +107,7 @@ protected:
     using GenTLRegisterMap::DoReadRegister;
     using GenTLRegisterMap::DoWriteRegister;
     GC_ERROR DoReadRegister(unsigned int id, std::string& value) override;
+    bool DoViewStringRegister(unsigned int id, std::string_view& text) override;
     GC_ERROR DoReadRegister(unsigned int id, uint32_t& value) override;
     GC_ERROR DoReadRegister(unsigned int id, int32_t& value) override;
     GC_ERROR DoWriteRegister(unsigned int id, uint32_t value) override;
@@ -169,6 +170,9 @@ private:
     uint32_t nodemap_stm_sel = 0;
     int32_t evt_thread_policy = EVT_THREAD_VALUE_UNSET;
     int32_t evt_thread_priority = EVT_THREAD_VALUE_UNSET;
+    // The XML document as the branding gave it at post-construction: port reads slice it
+    // in place.
+    std::string xml_text;
 };
 
 } // namespace GenTLCore

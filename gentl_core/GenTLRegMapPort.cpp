@@ -6,6 +6,8 @@
 #include "Logger.h"
 #include "MiscUtils.h"
 
+#include <utility>
+
 namespace GenTLCore
 {
 using namespace GenTL;
@@ -36,17 +38,16 @@ GC_ERROR GenTLRegMapPort::DoGetPortInfo(PORT_INFO_CMD cmd, INFO_DATATYPE* type, 
 {
     if (!PortImplemented())
         return PortNotImplemented();
-    const GenTLBranding* brand = GetBranding();
     switch (cmd)
     {
     case PORT_INFO_ID:
         return ReportStringInfo(type, buffer, size, GetID());
     case PORT_INFO_VENDOR:
-        return ReportStringInfo(type, buffer, size, brand->TLVendorName());
+        return ReportStringInfo(type, buffer, size, PortBrandingTexts().vendor);
     case PORT_INFO_MODEL:
-        return ReportStringInfo(type, buffer, size, brand->TLModelName());
+        return ReportStringInfo(type, buffer, size, PortBrandingTexts().model);
     case PORT_INFO_TLTYPE:
-        return ReportStringInfo(type, buffer, size, brand->TLTypeName());
+        return ReportStringInfo(type, buffer, size, PortBrandingTexts().tl_type);
     case PORT_INFO_MODULE:
         return ReportStringInfo(type, buffer, size, GetModuleName());
     case PORT_INFO_LITTLE_ENDIAN:
@@ -60,12 +61,21 @@ GC_ERROR GenTLRegMapPort::DoGetPortInfo(PORT_INFO_CMD cmd, INFO_DATATYPE* type, 
     case PORT_INFO_ACCESS_NI:
         return ReportBool8Info(type, buffer, size, false);
     case PORT_INFO_VERSION:
-        return ReportStringInfo(type, buffer, size, brand->TLVersionString());
+        return ReportStringInfo(type, buffer, size, PortBrandingTexts().version);
     case PORT_INFO_PORTNAME:
         return ReportStringInfo(type, buffer, size, GetPortName());
     default:
         return RetErrMsg(GC_ERR_NOT_IMPLEMENTED, "GetPortInfo: unknown port info command requested");
     }
+}
+
+void GenTLRegMapPort::TakeBrandingTexts() const
+{
+    // All four or none: an allocation failure leaves them to be taken at the next question.
+    const GenTLBranding* brand = GetBranding();
+    BrandingTexts_ texts{brand->TLVendorName(), brand->TLModelName(), brand->TLTypeName(), brand->TLVersionString()};
+    branding_texts = std::move(texts);
+    branding_texts_taken = true;
 }
 
 GC_ERROR GenTLRegMapPort::PrepareFeaturePersistence()

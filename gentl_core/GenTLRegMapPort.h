@@ -51,6 +51,29 @@ protected:
     virtual bool OnCustomFeaturesPersistEnd() { return true; }
     virtual bool OnCustomRegistersStreamStart() { return true; }
     virtual bool OnCustomRegistersStreamEnd() { return true; }
+
+private:
+    // The branding's texts among the port information, taken at the first question (the
+    // branding does not change while the library is loaded): a copy per question would
+    // cost an allocation on a call a viewer makes with every frame. Read and filled
+    // under the port's lock.
+    struct BrandingTexts_
+    {
+        std::string vendor;
+        std::string model;
+        std::string tl_type;
+        std::string version;
+    };
+    const BrandingTexts_& PortBrandingTexts() const
+    {
+        if (!branding_texts_taken)
+            TakeBrandingTexts();
+        return branding_texts;
+    }
+    void TakeBrandingTexts() const;
+
+    mutable BrandingTexts_ branding_texts;
+    mutable bool branding_texts_taken = false;
 };
 
 } // namespace GenTLCore

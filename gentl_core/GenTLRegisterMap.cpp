@@ -357,6 +357,17 @@ GC_ERROR GenTLRegisterMap::CheckRequest(uint64_t address, size_t size, bool writ
 
 GC_ERROR GenTLRegisterMap::ReadChecked(uint64_t address, uint8_t* buffer, size_t size)
 {
+    // A node map reads one register, whole or its first bytes, from its start: such a
+    // request passes every check below by itself and is served without the walk. A
+    // register whose access is decided at run time takes the walk, which asks once.
+    size_t index = 0;
+    if (size != 0 && FindByStart(address, index))
+    {
+        const Register& reg = table[index];
+        if (reg.Register::IsValid() && size <= reg.size && IsReadable(reg.access))
+            return RetRethrow(ReadRegister(0, size, buffer, reg.type, reg.id));
+    }
+
     RegIter first, stop;
     const GC_ERROR checked = CheckRequest(address, size, false, first, stop);
     if (checked != GC_ERR_SUCCESS)
@@ -423,17 +434,7 @@ GC_ERROR GenTLRegisterMap::ReadRegister(size_t offset, size_t size, void* dst, R
     switch (type)
     {
     case REG_TYPE_STRING:
-    {
-        std::string text;
-        const GC_ERROR err = ReadRegDispatch(id, text);
-        if (err != GC_ERR_SUCCESS)
-            return RetRethrow(err);
-        // Shorter texts read NUL-padded; longer ones are cut without a terminator.
-        std::memset(dst, 0, size);
-        if (offset < text.size())
-            std::memcpy(dst, text.data() + offset, std::min(size, text.size() - offset));
-        return RetOK();
-    }
+        return ReadStringRegister(offset, size, static_cast<uint8_t*>(dst), id);
     case REG_TYPE_UINT64:
         return ReadNumRegHelper<uint64_t>(offset, size, dst, id);
     case REG_TYPE_INT64:
@@ -486,6 +487,41 @@ GC_ERROR GenTLRegisterMap::WriteRegister(size_t offset, size_t size, const void*
     default:
         GENTL_FAIL("write of a register without a value type");
     }
+}
+
+namespace
+{
+// Bytes [offset, offset + size) of a register holding `text`: shorter texts read
+// NUL-padded, longer ones are cut without a terminator.
+void CopyTextSlice(std::string_view text, size_t offset, size_t size, uint8_t* dst)
+{
+    const size_t copied = offset < text.size() ? std::min(size, text.size() - offset) : 0;
+    if (copied != 0)
+        std::memcpy(dst, text.data() + offset, copied);
+    std::memset(dst + copied, 0, size - copied);
+}
+} // namespace
+
+GC_ERROR GenTLRegisterMap::ReadStringRegister(size_t offset, size_t size, uint8_t* dst, unsigned int id)
+{
+    std::string_view kept;
+    if (DoViewStringRegister(id, kept))
+    {
+        CopyTextSlice(kept, offset, size, dst);
+        return RetOK();
+    }
+    return ReadBuiltStringRegister(offset, size, dst, id);
+}
+
+// Apart from the kept-text read, which then needs no string of its own on its stack.
+GC_ERROR GenTLRegisterMap::ReadBuiltStringRegister(size_t offset, size_t size, uint8_t* dst, unsigned int id)
+{
+    std::string text;
+    const GC_ERROR err = ReadRegDispatch(id, text);
+    if (err != GC_ERR_SUCCESS)
+        return RetRethrow(err);
+    CopyTextSlice(text, offset, size, dst);
+    return RetOK();
 }
 
 template <class T>
@@ -621,6 +657,8 @@ GC_ERROR GenTLRegisterMap::DoWriteRegister(unsigned int id, float32_t) { return 
 GC_ERROR GenTLRegisterMap::DoWriteRegister(unsigned int id, const RegBytes&) { return WriteNotServed(id); }
 
 GC_ERROR GenTLRegisterMap::DoGetRegisterSize(unsigned int id, size_t&) { return SizeNotServed(id); }
+
+bool GenTLRegisterMap::DoViewStringRegister(unsigned int, std::string_view&) { return false; }
 
 GC_ERROR GenTLRegisterMap::DoReadCustomRegister(unsigned int id, std::string&) { return ReadNotServed(id); }
 GC_ERROR GenTLRegisterMap::DoReadCustomRegister(unsigned int id, uint64_t&) { return ReadNotServed(id); }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace GenTLCore
@@ -199,6 +200,12 @@ protected:
     // Current size of a variable-size register.
     virtual GC_ERROR DoGetRegisterSize(unsigned int id, size_t& size);
 
+    // A string register (core or custom) whose text the module keeps unchanged for as
+    // long as it serves requests, such as its XML document, answers true with a view of
+    // it: a read then copies only the bytes asked for, where DoReadRegister would build
+    // the whole text for every slice. Writes never use it.
+    virtual bool DoViewStringRegister(unsigned int id, std::string_view& text);
+
     virtual void AddCustomRegisters() {}
 
     virtual GC_ERROR DoReadCustomRegister(unsigned int id, std::string& value);
@@ -239,6 +246,8 @@ private:
     RegAccess ResolvedAccess(const Register& reg);
 
     GC_ERROR ReadRegister(size_t offset, size_t size, void* dst, RegType type, unsigned int id);
+    GC_ERROR ReadStringRegister(size_t offset, size_t size, uint8_t* dst, unsigned int id);
+    GC_ERROR ReadBuiltStringRegister(size_t offset, size_t size, uint8_t* dst, unsigned int id);
     GC_ERROR WriteRegister(size_t offset, size_t size, const void* src, RegType type, unsigned int id,
                            bool whole_register, bool read_write);
     template <class T>

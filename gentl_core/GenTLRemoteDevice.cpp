@@ -101,11 +101,11 @@ GenTLVirtualRemoteDevice::~GenTLVirtualRemoteDevice()
 void GenTLVirtualRemoteDevice::DoPostConstruct()
 {
     const GenTLBranding* brand = GetBranding();
-    const std::string xml = brand->XMLFileRemoteDevice();
-    AddStringRegister(xml_port_address, xml.size(), REG_RO, REMOTE_XML_REG_ID);
+    xml_text = brand->XMLFileRemoteDevice();
+    AddStringRegister(xml_port_address, xml_text.size(), REG_RO, REMOTE_XML_REG_ID);
     ExtendRegMap();
     FinalizeRegMap();
-    ConfigurePort({MakeModuleURLInfo(brand->XMLNameRemoteDevice(), xml, brand->XMLSha1RemoteDevice())});
+    ConfigurePort({MakeModuleURLInfo(brand->XMLNameRemoteDevice(), xml_text, brand->XMLSha1RemoteDevice())});
 }
 
 GC_ERROR GenTLVirtualRemoteDevice::DoReadPort(uint64_t address, void* buffer, size_t& size)
@@ -128,8 +128,16 @@ GC_ERROR GenTLVirtualRemoteDevice::DoReadRegister(unsigned int id, std::string& 
     // The map asks this hook only for its core string registers, and the XML text is the
     // only one.
     GENTL_ASSERT(id == REMOTE_XML_REG_ID);
-    value = GetBranding()->XMLFileRemoteDevice();
+    value = xml_text;
     return RetOK();
+}
+
+bool GenTLVirtualRemoteDevice::DoViewStringRegister(unsigned int id, std::string_view& text)
+{
+    if (id != REMOTE_XML_REG_ID)
+        return GenTLRegisterMap::DoViewStringRegister(id, text);
+    text = xml_text;
+    return true;
 }
 
 // ---- GenTLGenuineRemoteDevice -------------------------------------------------------------

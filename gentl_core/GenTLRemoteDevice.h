@@ -73,6 +73,12 @@ protected:
 
     using GenTLRegisterMap::DoReadRegister;
     GC_ERROR DoReadRegister(unsigned int id, std::string& value) override;
+    bool DoViewStringRegister(unsigned int id, std::string_view& text) override;
+
+private:
+    // The XML document as the branding gave it at post-construction: port reads slice it
+    // in place.
+    std::string xml_text;
 };
 
 // The remote port of a device with a register space of its own: every access goes to the

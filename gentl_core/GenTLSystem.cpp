@@ -335,8 +335,9 @@ GC_ERROR GenTLSystem::DoClose()
 void GenTLSystem::DoPostConstruct()
 {
     const GenTLBranding* brand = GetBranding();
+    xml_text = brand->XMLFileSystem();
     BuildRegisterMap();
-    ConfigurePort({MakeModuleURLInfo(brand->XMLNameSystem(), brand->XMLFileSystem(), brand->XMLSha1System())});
+    ConfigurePort({MakeModuleURLInfo(brand->XMLNameSystem(), xml_text, brand->XMLSha1System())});
     AddSharedEvents(true, true, GetMaxModEventSize());
     FinalizeEventSrc();
 }
@@ -344,7 +345,7 @@ void GenTLSystem::DoPostConstruct()
 void GenTLSystem::BuildRegisterMap()
 {
     AddRegisterSet(system_registers);
-    AddStringRegister(xml_port_address, GetBranding()->XMLFileSystem().size(), REG_RO, REG_XML_TEXT);
+    AddStringRegister(xml_port_address, xml_text.size(), REG_RO, REG_XML_TEXT);
     AddUint32Register(dbg_reg_base + 0x00, REG_WO, REG_DBG_FIRE_ERROR_EVENT);
     AddUint32Register(dbg_reg_base + 0x04, REG_WO, REG_DBG_U32_WO);
     AddUint32Register(dbg_reg_base + 0x08, REG_RW, REG_DBG_U32_RW);
@@ -384,12 +385,20 @@ GC_ERROR GenTLSystem::DoReadRegister(unsigned int id, std::string& value)
         value = selected != nullptr ? selected->GetID() : std::string();
         break;
     }
-    case REG_XML_TEXT: value = brand->XMLFileSystem(); break;
+    case REG_XML_TEXT: value = xml_text; break;
     case REG_DBG_STR_RW: value = dbg_str_rw; break;
     case REG_DBG_STR_WO_READBACK: value = dbg_str_wo; break;
     default: return GenTLModule::DoReadRegister(id, value);
     }
     return RetOK();
+}
+
+bool GenTLSystem::DoViewStringRegister(unsigned int id, std::string_view& text)
+{
+    if (id != REG_XML_TEXT)
+        return GenTLModule::DoViewStringRegister(id, text);
+    text = xml_text;
+    return true;
 }
 
 GC_ERROR GenTLSystem::DoReadRegister(unsigned int id, uint32_t& value)

@@ -81,6 +81,7 @@ protected:
     using GenTLRegisterMap::DoReadRegister;
     using GenTLRegisterMap::DoWriteRegister;
     GC_ERROR DoReadRegister(unsigned int id, std::string& value) override;
+    bool DoViewStringRegister(unsigned int id, std::string_view& text) override;
     GC_ERROR DoReadRegister(unsigned int id, uint32_t& value) override;
     GC_ERROR DoWriteRegister(unsigned int id, const std::string& value) override;
     GC_ERROR DoWriteRegister(unsigned int id, uint32_t value) override;
@@ -112,6 +113,9 @@ private:
     uint32_t dbg_u32_wo = 0;
     std::string dbg_str_rw;
     std::string dbg_str_wo;
+    // The XML document as the branding gave it at post-construction: port reads slice it
+    // in place.
+    std::string xml_text;
 };
 
 } // namespace GenTLCore

@@ -8,20 +8,30 @@ using namespace GenTL;
 
 namespace
 {
+// The failures build their texts out of line, so that the answer itself, asked all the
+// time, runs without the stack frame the text needs.
+[[gnu::cold]] GC_ERROR RetInfoFailure(GC_ERROR code, const char* text)
+{
+    return RetErrMsg(code, text);
+}
+
 // String-like answers share everything but the bytes, the type and the too-small text.
 // A size pointer is required even under relaxed handling: without it nothing tells how
-// much of the caller's buffer may be written.
-GC_ERROR ReportBytes(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, INFO_DATATYPE datatype,
+// much of the caller's buffer may be written. Built into each answer rather than called:
+// string answers are the commonest info calls.
+[[gnu::always_inline]] inline GC_ERROR ReportBytes(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, INFO_DATATYPE datatype,
                      const void* bytes, size_t needed, const char* too_small_text)
 {
     if (piSize == nullptr)
-        return RetErrMsg(GC_ERR_INVALID_PARAMETER, "Output buffer size pointer set to NULL in a get-info function.");
+        return RetInfoFailure(GC_ERR_INVALID_PARAMETER,
+                              "Output buffer size pointer set to NULL in a get-info function.");
     if (piType == nullptr && !GetBranding()->RelaxedErrorHandling())
-        return RetErrMsg(GC_ERR_INVALID_PARAMETER, "Pointer for datatype value set to NULL in a get-info function.");
+        return RetInfoFailure(GC_ERR_INVALID_PARAMETER,
+                              "Pointer for datatype value set to NULL in a get-info function.");
     if (pBuffer != nullptr)
     {
         if (*piSize < needed)
-            return RetErrMsg(GC_ERR_BUFFER_TOO_SMALL, too_small_text);
+            return RetInfoFailure(GC_ERR_BUFFER_TOO_SMALL, too_small_text);
         std::memcpy(pBuffer, bytes, needed);
     }
     if (piType != nullptr)

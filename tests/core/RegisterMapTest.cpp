@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace GenTLCore;
@@ -130,6 +132,8 @@ TEST(RegisterMapTest, ReadsByteForByte)
          {"CR10001"}},
         {"u32 whole, host order", 0x108, 4, GC_ERR_SUCCESS, {0x11, 0x22, 0x33, 0x44}, "", {"R2"}},
         {"u32 upper half", 0x10A, 2, GC_ERR_SUCCESS, {0x33, 0x44}, "", {"R2"}},
+        {"u32 lower half, from its start", 0x108, 2, GC_ERR_SUCCESS, {0x11, 0x22}, "", {"R2"}},
+        {"i64 first byte, from its start", 0x120, 1, GC_ERR_SUCCESS, {0xFD}, "", {"R7"}},
         {"u32 one middle byte", 0x109, 1, GC_ERR_SUCCESS, {0x22}, "", {"R2"}},
         {"i32", 0x114, 4, GC_ERR_SUCCESS, BytesOf<int32_t>(-2), "", {"R5"}},
         {"u64 inner bytes", 0x11B, 4, GC_ERR_SUCCESS, {0x04, 0x05, 0x06, 0x07}, "", {"R6"}},
@@ -180,6 +184,135 @@ TEST(RegisterMapTest, ReadsByteForByte)
             EXPECT_EQ(LastErrorText(), c.text);
         }
     }
+}
+
+// String registers served from a text the module keeps (as its XML document is) must
+// read exactly as when the read hook builds the text: the same map is built twice, once
+// answering DoViewStringRegister and once leaving it to the hook, and every slice class of
+// every such register is read from both.
+//   0x100 string[10] "0123456789" (the text fills it)   0x10A u32 RO 0x44332211
+//   0x110 string[12] "abcdefghij" (NUL-padded)          0x11C string[4] "ABCDEFGH" (cut)
+//   0x120 string[8] "xyz12345", the end of the map
+class KeptTextMap : public LoggingRegisterMap
+{
+public:
+    explicit KeptTextMap(bool keep) : keep_texts(keep)
+    {
+        AddStringRegister(0x100, 10, REG_RO, 1);
+        AddUint32Register(0x10A, REG_RO, 2);
+        AddStringRegister(0x110, 12, REG_RO, 3);
+        AddStringRegister(0x11C, 4, REG_RO, 4);
+        AddStringRegister(0x120, 8, REG_RO, 5);
+        ExtendRegMap();
+        FinalizeRegMap();
+        texts = {{1, "0123456789"}, {3, "abcdefghij"}, {4, "ABCDEFGH"}, {5, "xyz12345"}};
+        for (const auto& text : texts)
+            values[text.first] = Text(text.second.data(), text.second.size());
+        values[2] = BytesOf<uint32_t>(0x44332211);
+    }
+
+protected:
+    bool DoViewStringRegister(unsigned int id, std::string_view& text) override
+    {
+        const auto kept = texts.find(id);
+        if (!keep_texts || kept == texts.end())
+            return GenTLRegisterMap::DoViewStringRegister(id, text);
+        log.push_back("V" + std::to_string(id));
+        text = kept->second;
+        return true;
+    }
+
+private:
+    const bool keep_texts;
+    std::map<unsigned int, std::string> texts;
+};
+
+struct ReadOutcome
+{
+    GC_ERROR code;
+    size_t size;
+    std::string bytes;
+    std::string text;
+    std::vector<std::string> log;
+};
+
+ReadOutcome ReadFrom(KeptTextMap& map, uint64_t address, size_t size)
+{
+    RegBytes buffer(BUFFER_SIZE, FILL);
+    ReadOutcome outcome;
+    outcome.size = size;
+    outcome.code = map.ReadFromRegMap(address, buffer.data(), outcome.size);
+    outcome.bytes = Hex(buffer);
+    if (outcome.code != GC_ERR_SUCCESS)
+        outcome.text = LastErrorText();
+    outcome.log = map.log;
+    map.log.clear();
+    return outcome;
+}
+
+TEST(RegisterMapTest, KeptTextReadsAsTheReadHookWouldAtEveryOffset)
+{
+    struct KeptRegister
+    {
+        uint64_t address;
+        size_t size;
+        unsigned int id;
+    };
+    const KeptRegister kept_registers[] = {{0x100, 10, 1}, {0x110, 12, 3}, {0x11C, 4, 4}, {0x120, 8, 5}};
+    struct Slice
+    {
+        const char* name;
+        size_t offset;  // from the register's start
+        size_t size;
+    };
+    KeptTextMap kept(true);
+    KeptTextMap built(false);
+    for (const KeptRegister& reg : kept_registers)
+    {
+        const Slice slices[] = {
+            {"first byte", 0, 1},
+            {"from the start", 0, 3},
+            {"whole register", 0, reg.size},
+            {"middle", reg.size / 2 - 1, 2},
+            {"end", reg.size - 3, 3},
+            {"last byte", reg.size - 1, 1},
+            {"one past the end", reg.size, 1},
+            {"across the end", reg.size - 2, 4},
+            {"across the end into everything behind", reg.size - 1, 0x128 - (reg.address + reg.size) + 1},
+        };
+        for (const Slice& slice : slices)
+        {
+            SCOPED_TRACE(std::to_string(reg.id) + ": " + slice.name);
+            const uint64_t address = reg.address + slice.offset;
+            const ReadOutcome from_view = ReadFrom(kept, address, slice.size);
+            const ReadOutcome from_hook = ReadFrom(built, address, slice.size);
+            EXPECT_EQ(from_view.code, from_hook.code);
+            EXPECT_EQ(from_view.size, from_hook.size);
+            EXPECT_EQ(from_view.bytes, from_hook.bytes);
+            EXPECT_EQ(from_view.text, from_hook.text);
+            // Wherever the hook built a kept text, the view served it instead.
+            std::vector<std::string> expected_log = from_hook.log;
+            for (std::string& entry : expected_log)
+            {
+                if (entry != "R2")
+                    entry[0] = 'V';
+            }
+            EXPECT_EQ(from_view.log, expected_log);
+        }
+    }
+    // The comparison alone would pass if both paths were wrong the same way.
+    const ReadOutcome first = ReadFrom(kept, 0x100, 14);
+    ASSERT_EQ(first.code, GC_ERR_SUCCESS);
+    RegBytes expected_first = Text("0123456789\x11\x22\x33\x44", 14);
+    expected_first.resize(BUFFER_SIZE, FILL);
+    EXPECT_EQ(first.bytes, Hex(expected_first));
+    EXPECT_EQ(first.log, (std::vector<std::string>{"V1", "R2"}));
+    const ReadOutcome rest = ReadFrom(kept, 0x110, 0x18);
+    ASSERT_EQ(rest.code, GC_ERR_SUCCESS);
+    RegBytes expected_rest = Text("abcdefghij\0\0ABCDxyz12345", 24);
+    expected_rest.resize(BUFFER_SIZE, FILL);
+    EXPECT_EQ(rest.bytes, Hex(expected_rest));
+    EXPECT_EQ(rest.log, (std::vector<std::string>{"V3", "V4", "V5"}));
 }
 
 struct WriteCase
