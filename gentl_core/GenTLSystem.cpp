@@ -13,6 +13,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace GenTLCore
 {
@@ -131,19 +132,18 @@ GC_ERROR GenTLSystem::GetSystemInfo(GenTL::TL_INFO_CMD cmd, GenTL::INFO_DATATYPE
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
-        const GenTLBranding* brand = GetBranding();
         switch (cmd)
         {
         case GenTL::TL_INFO_ID:
             return ReportStringInfo(type, buffer, size, module_id);
         case GenTL::TL_INFO_VENDOR:
-            return ReportStringInfo(type, buffer, size, brand->TLVendorName());
+            return ReportStringInfo(type, buffer, size, BrandingInfoTexts().vendor);
         case GenTL::TL_INFO_MODEL:
-            return ReportStringInfo(type, buffer, size, brand->TLModelName());
+            return ReportStringInfo(type, buffer, size, BrandingInfoTexts().model);
         case GenTL::TL_INFO_VERSION:
-            return ReportStringInfo(type, buffer, size, brand->TLVersionString());
+            return ReportStringInfo(type, buffer, size, BrandingInfoTexts().version);
         case GenTL::TL_INFO_TLTYPE:
-            return ReportStringInfo(type, buffer, size, brand->TLTypeName());
+            return ReportStringInfo(type, buffer, size, BrandingInfoTexts().tl_type);
         case GenTL::TL_INFO_NAME:
         {
             const std::string name = FilenameFromPath(GetCtiPath());
@@ -172,6 +172,15 @@ GC_ERROR GenTLSystem::GetSystemInfo(GenTL::TL_INFO_CMD cmd, GenTL::INFO_DATATYPE
             return RetUnknownInfoCmd();
         }
     });
+}
+
+void GenTLSystem::TakeBrandingInfoTexts() const
+{
+    // All four or none: an allocation failure leaves them to be taken at the next question.
+    const GenTLBranding* brand = GetBranding();
+    InfoTexts_ texts{brand->TLVendorName(), brand->TLModelName(), brand->TLVersionString(), brand->TLTypeName()};
+    info_texts = std::move(texts);
+    info_texts_taken = true;
 }
 
 GC_ERROR GenTLSystem::GetSystemInfoCustom(GenTL::TL_INFO_CMD, GenTL::INFO_DATATYPE*, void*, size_t*) const
