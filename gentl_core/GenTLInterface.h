@@ -53,11 +53,17 @@ public:
                            size_t* size) const;
     // IFUpdateDeviceList. `changed` may be null; the time-out goes to the producer unchanged.
     GC_ERROR UpdateDeviceList(bool8_t* changed, uint64_t timeout);
-    // IFOpenDevice, with the library lock and the Interface lock held by the caller. Any
-    // known device, published or not, by exact or alternative ID; discovers (or probes,
-    // for a direct-probe key) without publishing when it is missing or dead. The flags are
+    // The search of IFOpenDevice, under the Interface lock only: a discovery it runs may
+    // listen for a second, and other consumer threads must not wait for it. Any known
+    // device, published or not, by exact or alternative ID; discovers (or probes, for a
+    // direct-probe key) without publishing when it is missing or dead. The flags are
     // stored in the device for the handle pool's open. `dev` must be empty on entry.
     GC_ERROR GetDeviceToOpen(const char* id, GenTL::DEVICE_ACCESS_FLAGS flags, SharedPointer<GenTLLocalDevice>& dev);
+    // The second step of IFOpenDevice, with the library lock and the Interface lock held
+    // by the caller: the device GetDeviceToOpen found must still be this open Interface's
+    // and alive (a list update or a close may have run in between). Stores the flags again,
+    // so that the open connects with this call's flags.
+    GC_ERROR ConfirmDeviceToOpen(const SharedPointer<GenTLLocalDevice>& dev, GenTL::DEVICE_ACCESS_FLAGS flags);
 
     // The merge of the producer's device tags into the list; `update` also erases what
     // vanished and publishes what was found.

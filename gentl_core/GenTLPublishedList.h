@@ -71,6 +71,11 @@ public:
         const auto found = std::find_if(all.begin(), all.end(), matches);
         return found != all.end() ? *found : SharedPointer<Module>();
     }
+    // Whether `module` is still one of the children (not erased or replaced meanwhile).
+    bool Contains(const Module* module) const
+    {
+        return std::any_of(all.begin(), all.end(), [module](const SharedPointer<Module>& m) { return m.get() == module; });
+    }
     bool Empty() const { return all.empty(); }
     void Clear()
     {

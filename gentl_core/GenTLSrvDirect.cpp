@@ -320,14 +320,20 @@ GC_ERROR GenTLSrvDirect::IFGetDeviceInfo(IF_HANDLE hIface, const char* sDeviceID
 GC_ERROR GenTLSrvDirect::IFOpenDevice(IF_HANDLE hIface, const char* sDeviceID, DEVICE_ACCESS_FLAGS iOpenFlag,
                                       DEV_HANDLE* phDevice)
 {
-    // As TLOpenInterface: the Device connects under the library and Interface locks.
-    ScopeLock<GenTLLibrary> library_guard(*lib);
     return WithHandle<GenTLInterface>(*lib, hIface, [&](GenTLInterface& itf) {
-        ScopeLock<GenTLInterface> itf_guard(itf);
+        // The search may discover, which holds the Interface lock for as long as the
+        // producer listens: without the library lock, so that every other call goes on.
         SharedPointer<GenTLLocalDevice> device;
         const GC_ERROR err = itf.GetDeviceToOpen(sDeviceID, iOpenFlag, device);
         if (err != GC_ERR_SUCCESS)
             return RetRethrow(err);
+        // As TLOpenInterface: the Device connects under the library and Interface locks,
+        // taken in that order, once the device found is known to be still the Interface's.
+        ScopeLock<GenTLLibrary> library_guard(*lib);
+        ScopeLock<GenTLInterface> itf_guard(itf);
+        const GC_ERROR confirm_err = itf.ConfirmDeviceToOpen(device, iOpenFlag);
+        if (confirm_err != GC_ERR_SUCCESS)
+            return RetRethrow(confirm_err);
         return lib->OpenConsumerHandle(device, hIface, phDevice);
     });
 }

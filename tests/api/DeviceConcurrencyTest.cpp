@@ -2,7 +2,8 @@
 // device, and calls (event registrations among them) racing the close and reopen of the
 // Interface or the Device. A call whose lookup raced a close either works or is refused;
 // the closed module keeps nothing a late call put into it, and no producer event engine
-// is left running.
+// is left running. An open that waits for a device listing of its Interface holds up no
+// call elsewhere.
 
 #include "Barrier.h"
 #include "CloseRace.h"
@@ -237,6 +238,80 @@ TEST_F(DeviceConcurrencyTest, InterfaceCallsRacingIFCloseAndReopenAnswerOrAreRef
     EXPECT_EQ(PublishedDevices(), Ids{});
     EVENT_HANDLE event = GENTL_INVALID_HANDLE;
     EXPECT_EQ(api.GCRegisterEvent(itf, EVENT_ERROR, &event), GC_ERR_SUCCESS) << "no registration was left behind";
+}
+
+// A device listing holds the Interface for as long as the producer listens, and an open on
+// the same Interface waits for it, whether the listing is an update's or the discovery the
+// open runs itself for a device it does not know yet. Calls that do not need that
+// Interface go on meanwhile: the listing here ends only once they have answered.
+TEST_F(DeviceConcurrencyTest, CallsElsewhereGoOnWhileAListingHoldsAnOpenOnTheSameInterface)
+{
+    TestSupport::Watchdog watchdog(std::chrono::seconds(180));
+    struct Case
+    {
+        const char* name;
+        bool update_lists;  // else the open's own discovery lists
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"an update lists while the open waits for the Interface", true, "cam1"},
+        {"the open of an unknown device lists", false, "cam3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ListsDevices({"cam1", "cam2", "cam3"});
+        TestSupport::Barrier in_listing(2);
+        TestSupport::Barrier release(2);
+        std::atomic<bool> hold{true};
+        std::atomic<bool> released_in_time{false};
+        script.SetListDevicesHook([&] {
+            if (!hold.exchange(false))
+                return;
+            in_listing.ArriveAndWait();
+            released_in_time = release.ArriveAndWait();
+        });
+
+        std::thread updater;
+        if (c.update_lists)
+        {
+            updater = std::thread([&] {
+                bool8_t changed = 0;
+                unexpected.Check("IFUpdateDeviceList", api.IFUpdateDeviceList(itf, &changed, 1000), {});
+            });
+            EXPECT_TRUE(in_listing.ArriveAndWait()) << "the update never listed";
+        }
+        TestSupport::Barrier opening(2);
+        std::atomic<GC_ERROR> open_code{GC_ERR_ERROR};
+        DEV_HANDLE device = GENTL_INVALID_HANDLE;
+        std::thread opener([&] {
+            opening.ArriveAndWait();
+            open_code = api.IFOpenDevice(itf, c.opened, DEVICE_ACCESS_CONTROL, &device);
+        });
+        EXPECT_TRUE(opening.ArriveAndWait());
+        if (!c.update_lists)
+            EXPECT_TRUE(in_listing.ArriveAndWait()) << "the open never listed";
+
+        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+        char vendor[64] = {};
+        size_t size = sizeof vendor;
+        EXPECT_EQ(api.TLGetInfo(system, TL_INFO_VENDOR, &type, vendor, &size), GC_ERR_SUCCESS);
+        char id[256] = {};
+        size = sizeof id;
+        EXPECT_EQ(api.GCGetInfo(TL_INFO_ID, &type, id, &size), GC_ERR_SUCCESS);
+        EXPECT_TRUE(release.ArriveAndWait()) << "the calls waited for the listing";
+
+        opener.join();
+        if (updater.joinable())
+            updater.join();
+        EXPECT_TRUE(released_in_time);
+        EXPECT_EQ(open_code, GC_ERR_SUCCESS) << GetLastError(api).text;
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(DeviceInfoString(device, DEVICE_INFO_ID), c.opened);
+        EXPECT_EQ(api.DevClose(device), GC_ERR_SUCCESS);
+        script.SetListDevicesHook(nullptr);
+    }
+    EXPECT_EQ(unexpected.Seen(), std::set<std::string>{});
 }
 
 } // namespace

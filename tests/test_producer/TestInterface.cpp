@@ -6,6 +6,8 @@
 #include "TestDeviceTag.h"
 #include "TestProducerScript.h"
 
+#include <functional>
+
 namespace TestProducer
 {
 
@@ -26,6 +28,8 @@ GenTL::GC_ERROR TestInterface::ListCurrentDevices(std::vector<GenTLCore::SharedP
     Script& script = GetScript();
     ++script.list_devices_calls;
     script.last_list_devices_timeout = timeout;
+    if (const std::function<void()> hook = script.ListDevicesHook())
+        hook();
     if (const int32_t error = script.list_devices_error; error != GenTL::GC_ERR_SUCCESS)
         return GenTLCore::RetErrMsg(error, "ListCurrentDevices: the test listing failed");
     for (const Script::Device& device : script.Devices())

@@ -115,6 +115,18 @@ struct Script
     std::atomic<int32_t> list_devices_error{0};
     std::atomic<int> list_devices_calls{0};
     std::atomic<uint64_t> last_list_devices_timeout{0};
+    // Run at the start of every device listing, on the listing thread: a test holds a
+    // listing there (with a barrier) to see what other calls do meanwhile. Empty: none.
+    void SetListDevicesHook(std::function<void()> hook)
+    {
+        std::lock_guard<std::mutex> guard(devices_mutex);
+        list_devices_hook = std::move(hook);
+    }
+    std::function<void()> ListDevicesHook() const
+    {
+        std::lock_guard<std::mutex> guard(devices_mutex);
+        return list_devices_hook;
+    }
     std::atomic<int32_t> probe_device_error{0};
     std::atomic<int> probe_device_calls{0};
     // The Device factory answers nothing (out of memory).
@@ -252,6 +264,7 @@ private:
     std::vector<Interface> interfaces;
     mutable std::mutex devices_mutex;
     std::vector<Device> devices;
+    std::function<void()> list_devices_hook;
 };
 
 // The test branding's default discovery time-out in milliseconds: not 0, so that tests
