@@ -228,21 +228,15 @@ GC_ERROR GenTLInterface::GetDeviceToOpen(const char* id, DEVICE_ACCESS_FLAGS fla
     });
 }
 
-GC_ERROR GenTLInterface::ConfirmDeviceToOpen(const SharedPointer<GenTLLocalDevice>& dev, DEVICE_ACCESS_FLAGS flags)
+bool GenTLInterface::ClaimDeviceToOpen(const SharedPointer<GenTLLocalDevice>& dev, DEVICE_ACCESS_FLAGS flags)
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
     GENTL_ASSERT(dev);
-    if (!IsOpen())
-        return RetInterfaceClosed("DevOpen");
-    // An update erases only dead devices that are not open, so a device gone from the list
-    // is one no discovery reports any more.
-    if (!devs.Contains(dev.get()))
-        return RetErrMsg(GC_ERR_INVALID_ID, "DevOpen: invalid device ID, no such device exists");
-    if (dev->IsDead())
-        return RetErrMsg(GC_ERR_ACCESS_DENIED,
-                         "DevOpen: the requested device exists in the list, but is marked as inaccessible");
+    // A closed Interface has forgotten its devices.
+    if (!devs.Contains(dev.get()) || dev->IsDead())
+        return false;
     dev->SetNextOpenFlag(flags);
-    return RetOK();
+    return true;
 }
 
 GC_ERROR GenTLInterface::UpdateDeviceList(bool8_t* changed, uint64_t timeout)

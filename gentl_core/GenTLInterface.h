@@ -60,10 +60,10 @@ public:
     // stored in the device for the handle pool's open. `dev` must be empty on entry.
     GC_ERROR GetDeviceToOpen(const char* id, GenTL::DEVICE_ACCESS_FLAGS flags, SharedPointer<GenTLLocalDevice>& dev);
     // The second step of IFOpenDevice, with the library lock and the Interface lock held
-    // by the caller: the device GetDeviceToOpen found must still be this open Interface's
-    // and alive (a list update or a close may have run in between). Stores the flags again,
-    // so that the open connects with this call's flags.
-    GC_ERROR ConfirmDeviceToOpen(const SharedPointer<GenTLLocalDevice>& dev, GenTL::DEVICE_ACCESS_FLAGS flags);
+    // by the caller: false when the device GetDeviceToOpen found is no longer one of this
+    // Interface's or has died (a close, a reopen or a discovery ran in between). Else stores
+    // the flags again, so that the open connects with this call's flags.
+    bool ClaimDeviceToOpen(const SharedPointer<GenTLLocalDevice>& dev, GenTL::DEVICE_ACCESS_FLAGS flags);
 
     // The merge of the producer's device tags into the list; `update` also erases what
     // vanished and publishes what was found.

@@ -321,20 +321,25 @@ GC_ERROR GenTLSrvDirect::IFOpenDevice(IF_HANDLE hIface, const char* sDeviceID, D
                                       DEV_HANDLE* phDevice)
 {
     return WithHandle<GenTLInterface>(*lib, hIface, [&](GenTLInterface& itf) {
-        // The search may discover, which holds the Interface lock for as long as the
-        // producer listens: without the library lock, so that every other call goes on.
-        SharedPointer<GenTLLocalDevice> device;
-        const GC_ERROR err = itf.GetDeviceToOpen(sDeviceID, iOpenFlag, device);
-        if (err != GC_ERR_SUCCESS)
-            return RetRethrow(err);
-        // As TLOpenInterface: the Device connects under the library and Interface locks,
-        // taken in that order, once the device found is known to be still the Interface's.
-        ScopeLock<GenTLLibrary> library_guard(*lib);
-        ScopeLock<GenTLInterface> itf_guard(itf);
-        const GC_ERROR confirm_err = itf.ConfirmDeviceToOpen(device, iOpenFlag);
-        if (confirm_err != GC_ERR_SUCCESS)
-            return RetRethrow(confirm_err);
-        return lib->OpenConsumerHandle(device, hIface, phDevice);
+        for (;;)
+        {
+            // The search may discover, which holds the Interface lock for as long as the
+            // producer listens: without the library lock, so that every other call goes on.
+            SharedPointer<GenTLLocalDevice> device;
+            const GC_ERROR err = itf.GetDeviceToOpen(sDeviceID, iOpenFlag, device);
+            if (err != GC_ERR_SUCCESS)
+                return RetRethrow(err);
+            // As TLOpenInterface: the Device connects under the library and Interface locks,
+            // taken in that order.
+            ScopeLock<GenTLLibrary> library_guard(*lib);
+            ScopeLock<GenTLInterface> itf_guard(itf);
+            // A close (and reopen) of the Interface or a discovery in between may have dropped
+            // or killed the device found: search again, which answers as that new state
+            // demands (and discovers again for a dead device).
+            if (!itf.ClaimDeviceToOpen(device, iOpenFlag))
+                continue;
+            return lib->OpenConsumerHandle(device, hIface, phDevice);
+        }
     });
 }
 

@@ -252,15 +252,16 @@ TEST_F(DeviceConcurrencyTest, CallsElsewhereGoOnWhileAListingHoldsAnOpenOnTheSam
         const char* name;
         bool update_lists;  // else the open's own discovery lists
         const char* opened;
+        std::vector<std::string> listed;
     };
     const Case cases[] = {
-        {"an update lists while the open waits for the Interface", true, "cam1"},
-        {"the open of an unknown device lists", false, "cam3"},
+        {"an update lists while the open waits for the Interface", true, "cam1", {"cam1", "cam2"}},
+        {"the open of an unknown device lists", false, "cam3", {"cam1", "cam2", "cam3"}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ListsDevices({"cam1", "cam2", "cam3"});
+        ListsDevices(c.listed);
         TestSupport::Barrier in_listing(2);
         TestSupport::Barrier release(2);
         std::atomic<bool> hold{true};
