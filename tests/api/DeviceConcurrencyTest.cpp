@@ -291,7 +291,9 @@ TEST_F(DeviceConcurrencyTest, CallsElsewhereGoOnWhileAListingHoldsAnOpenOnTheSam
         });
         EXPECT_TRUE(opening.ArriveAndWait());
         if (!c.update_lists)
+        {
             EXPECT_TRUE(in_listing.ArriveAndWait()) << "the open never listed";
+        }
 
         INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
         char vendor[64] = {};

@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "GenTLApi.h"
+#include "UnloadWhileAcquiring.h"
 #include "TestProducerScript.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@
 using namespace GenTL;
 using TestSupport::GenTLApi;
 using TestSupport::ProducerModule;
+using TestSupport::Abandon;
+using TestSupport::EndBeforeTheLeakCheck;
+using TestSupport::ExpectEndsCleanly;
 
 namespace
 {
@@ -35,45 +39,7 @@ std::string StartFreeRunningAcquisition(const GenTLApi& api)
     script.SetDevices({camera});
     script.free_run_interval_ms = 1;
 
-    TL_HANDLE system = nullptr;
-    IF_HANDLE itf = nullptr;
-    DEV_HANDLE device = nullptr;
-    DS_HANDLE stream = nullptr;
-    EVENT_HANDLE event = nullptr;
-    bool8_t changed = 0;
-    char stream_id[256] = {};
-    size_t size = sizeof stream_id;
-    if (api.GCInitLib() != GC_ERR_SUCCESS || api.TLOpen(&system) != GC_ERR_SUCCESS ||
-        api.TLUpdateInterfaceList(system, &changed, 1000) != GC_ERR_SUCCESS ||
-        api.TLOpenInterface(system, "LyrTL_ITF_eth0", &itf) != GC_ERR_SUCCESS ||
-        api.IFUpdateDeviceList(itf, &changed, 1000) != GC_ERR_SUCCESS ||
-        api.IFOpenDevice(itf, "cam1", DEVICE_ACCESS_CONTROL, &device) != GC_ERR_SUCCESS ||
-        api.DevGetDataStreamID(device, 0, stream_id, &size) != GC_ERR_SUCCESS ||
-        api.DevOpenDataStream(device, stream_id, &stream) != GC_ERR_SUCCESS)
-        return "opening the stream";
-    for (int i = 0; i < 4; ++i)
-    {
-        BUFFER_HANDLE buffer = nullptr;
-        if (api.DSAllocAndAnnounceBuffer(stream, 256, nullptr, &buffer) != GC_ERR_SUCCESS ||
-            api.DSQueueBuffer(stream, buffer) != GC_ERR_SUCCESS)
-            return "announcing buffers";
-    }
-    if (api.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &event) != GC_ERR_SUCCESS ||
-        api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE) != GC_ERR_SUCCESS)
-        return "starting the acquisition";
-    EVENT_NEW_BUFFER_DATA data{};
-    size = sizeof data;
-    if (api.EventGetData(event, &data, &size, 10000) != GC_ERR_SUCCESS ||
-        api.DSQueueBuffer(stream, data.BufferHandle) != GC_ERR_SUCCESS)
-        return "taking the first frame";
-    return {};
-}
-
-// Ends the child with status 2 and the step on its standard error.
-void Abandon(const std::string& failed_step)
-{
-    std::fprintf(stderr, "failed: %s\n", failed_step.c_str());
-    std::_Exit(2);
+    return TestSupport::StartEndlessAcquisition(api, "LyrTL_ITF_eth0", "cam1", 1000, 256);
 }
 
 // Long enough for a thread left running in unloaded code, or on destroyed statics, to fall
@@ -81,21 +47,6 @@ void Abandon(const std::string& failed_step)
 void LetLeftoverThreadsRun()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
-// The library object a consumer leaves initialised is kept alive for good, on purpose; the
-// leak checker, which runs after every other exit handler, must not count it. Registered
-// first, this runs last of the child's own handlers, once all the unloading is done.
-void EndBeforeTheLeakCheck()
-{
-    std::atexit([] { std::_Exit(0); });
-}
-
-void ExpectEndsCleanly(const TestSupport::ChildResult& result, const char* how)
-{
-    EXPECT_TRUE(result.exited && result.exit_code == 0)
-        << how << ": exit " << result.exit_code << ", signal " << result.signal << ", standard error:\n"
-        << result.stderr_text;
 }
 
 TEST(UnloadWhileAcquiringTest, DlcloseStopsTheLibraryThreadsBeforeTheCodeGoes)

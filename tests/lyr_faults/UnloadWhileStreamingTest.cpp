@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "LyrProducerSupport.h"
+#include "UnloadWhileAcquiring.h"
 #include "TzaSimControl.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@
 
 using namespace GenTL;
 using namespace LyrSupport;
+using TestSupport::Abandon;
+using TestSupport::EndBeforeTheLeakCheck;
+using TestSupport::ExpectEndsCleanly;
 
 namespace
 {
@@ -27,44 +31,7 @@ namespace
 std::string StartStreaming(const GenTLApi& api)
 {
     ConfigureWorld("bus=usb,type=0x0101,delay=0,unpaced=1", "");
-    TL_HANDLE system = nullptr;
-    IF_HANDLE itf = nullptr;
-    DEV_HANDLE device = nullptr;
-    DS_HANDLE stream = nullptr;
-    EVENT_HANDLE event = nullptr;
-    bool8_t changed = 0;
-    char stream_id[256] = {};
-    size_t size = sizeof stream_id;
-    if (api.GCInitLib() != GC_ERR_SUCCESS || api.TLOpen(&system) != GC_ERR_SUCCESS ||
-        api.TLUpdateInterfaceList(system, &changed, 0) != GC_ERR_SUCCESS ||
-        api.TLOpenInterface(system, INTERFACE_ID, &itf) != GC_ERR_SUCCESS ||
-        api.IFUpdateDeviceList(itf, &changed, 0) != GC_ERR_SUCCESS ||
-        api.IFOpenDevice(itf, "TZA-S8-001001", DEVICE_ACCESS_CONTROL, &device) != GC_ERR_SUCCESS ||
-        api.DevGetDataStreamID(device, 0, stream_id, &size) != GC_ERR_SUCCESS ||
-        api.DevOpenDataStream(device, stream_id, &stream) != GC_ERR_SUCCESS)
-        return "opening the stream";
-    for (int i = 0; i < 4; ++i)
-    {
-        BUFFER_HANDLE buffer = nullptr;
-        if (api.DSAllocAndAnnounceBuffer(stream, 1u << 16, nullptr, &buffer) != GC_ERR_SUCCESS ||
-            api.DSQueueBuffer(stream, buffer) != GC_ERR_SUCCESS)
-            return "announcing buffers";
-    }
-    if (api.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &event) != GC_ERR_SUCCESS ||
-        api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE) != GC_ERR_SUCCESS)
-        return "starting the acquisition";
-    EVENT_NEW_BUFFER_DATA data{};
-    size = sizeof data;
-    if (api.EventGetData(event, &data, &size, 10000) != GC_ERR_SUCCESS ||
-        api.DSQueueBuffer(stream, data.BufferHandle) != GC_ERR_SUCCESS)
-        return "taking the first frame";
-    return {};
-}
-
-void Abandon(const std::string& failed_step)
-{
-    std::fprintf(stderr, "failed: %s\n", failed_step.c_str());
-    std::_Exit(2);
+    return TestSupport::StartEndlessAcquisition(api, INTERFACE_ID, "TZA-S8-001001", 0, 1u << 16);
 }
 
 // Long enough for a thread left running in unloaded code, or on destroyed statics, to fall
@@ -72,20 +39,6 @@ void Abandon(const std::string& failed_step)
 void LetLeftoverThreadsRun()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-}
-
-// The library object a consumer leaves initialised is kept for good on purpose; the leak
-// checker, which runs after every other exit handler, must not count it.
-void EndBeforeTheLeakCheck()
-{
-    std::atexit([] { std::_Exit(0); });
-}
-
-void ExpectEndsCleanly(const TestSupport::ChildResult& result, const char* how)
-{
-    EXPECT_TRUE(result.exited && result.exit_code == 0)
-        << how << ": exit " << result.exit_code << ", signal " << result.signal << ", standard error:\n"
-        << result.stderr_text;
 }
 
 TEST(UnloadWhileStreamingTest, DlcloseStopsTheCameraProducersThreadsBeforeTheCodeGoes)
