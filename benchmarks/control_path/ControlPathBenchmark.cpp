@@ -9,6 +9,13 @@
 // call and of that baseline alternate within one run, so both see the same machine state;
 // printed are the medians per call ("call_ns", "baseline_ns") and the median of the
 // rounds' ratios ("ratio"), which other work on the machine disturbs least.
+//
+// The process starts a thread before anything is measured. A consumer process has threads
+// (and the producer starts its own once it acquires), while glibc takes and releases its
+// mutexes without bus-locked instructions for as long as a process never had a second
+// thread: measured in that state, the baseline and every call would be cheaper than any
+// consumer ever sees them, and the ratios would tell how many mutex functions run rather
+// than what they cost.
 
 #include "GenTLModuleLoader.h"
 
@@ -24,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -319,6 +327,7 @@ void RegisterCases()
 
 int main(int argc, char** argv)
 {
+    std::thread([] {}).join();
 #ifdef LYR_CONTROL_PATH_TEST_PRODUCER
     // The test producer lists a device only in its demonstration mode.
     setenv("TEST_PRODUCER_DEMO_FRAME_MS", "1000", 0);
