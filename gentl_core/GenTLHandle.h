@@ -67,6 +67,10 @@ protected:
     SimpleLock& GetInstLock() const { return object_lock; }
     // Under the instance lock, which Open holds for DoOpen.
     bool IsRetired() const { return retired; }
+    // IsOpen for a caller that holds the instance lock already: the flag is read under
+    // that hold. Taking the lock once more would change nothing but cost a lock and an
+    // unlock on every query a module answers.
+    bool IsOpenLocked() const { return is_open; }
 
 private:
     mutable SimpleLock object_lock;

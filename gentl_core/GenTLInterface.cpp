@@ -157,7 +157,7 @@ GC_ERROR GenTLInterface::GetInterfaceInfoCustom(INTERFACE_INFO_CMD, INFO_DATATYP
 GC_ERROR GenTLInterface::GetNumDevices(uint32_t* num_devices) const
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
-    if (!IsOpen())
+    if (!IsOpenLocked())
         return RetInterfaceClosed("GetNumDevices");
     if (num_devices == nullptr)
         return RetErrMsg(GC_ERR_INVALID_PARAMETER, "GetNumDevices: invalid num_devices pointer");
@@ -168,7 +168,7 @@ GC_ERROR GenTLInterface::GetNumDevices(uint32_t* num_devices) const
 GC_ERROR GenTLInterface::GetDeviceID(uint32_t index, char* id, size_t* size) const
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
-    if (!IsOpen())
+    if (!IsOpenLocked())
         return RetInterfaceClosed("GetDeviceID");
     if (index >= devs.NumPublished())
         return RetErrMsg(GC_ERR_INVALID_INDEX, "GetDeviceID: invalid device index, exceeding number of devices");
@@ -179,7 +179,7 @@ GC_ERROR GenTLInterface::GetDeviceInfo(const char* id, DEVICE_INFO_CMD cmd, INFO
                                        size_t* size) const
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
-    if (!IsOpen())
+    if (!IsOpenLocked())
         return RetInterfaceClosed("GetDeviceInfo");
     if (id == nullptr)
         return RetErrMsg(GC_ERR_INVALID_PARAMETER, "GetDeviceInfo: invalid device ID pointer");
@@ -198,7 +198,7 @@ GC_ERROR GenTLInterface::GetDeviceToOpen(const char* id, DEVICE_ACCESS_FLAGS fla
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
     GENTL_ASSERT(!dev);
-    if (!IsOpen())
+    if (!IsOpenLocked())
         return RetInterfaceClosed("DevOpen");
     if (id == nullptr)
         return RetErrMsg(GC_ERR_INVALID_PARAMETER, "DevOpen: invalid device ID pointer");
@@ -242,7 +242,7 @@ bool GenTLInterface::ClaimDeviceToOpen(const SharedPointer<GenTLLocalDevice>& de
 GC_ERROR GenTLInterface::UpdateDeviceList(bool8_t* changed, uint64_t timeout)
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
-    if (!IsOpen())
+    if (!IsOpenLocked())
         return RetInterfaceClosed("UpdateDeviceList");
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
         const DeviceList::ModuleList published = devs.PublishedSnapshot();
@@ -269,7 +269,7 @@ GC_ERROR GenTLInterface::DeviceDiscoveryWorker(bool update, uint64_t timeout, co
                                                const std::string& value)
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
-    if (!IsOpen())
+    if (!IsOpenLocked())
         return RetInterfaceClosed("DiscoverDevices");
     return AnswerOrOutOfMemory([&] { return DiscoverUnchecked(update, timeout, key, value); });
 }

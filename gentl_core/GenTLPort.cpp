@@ -150,12 +150,6 @@ GC_ERROR GenTLPort::TransferStacked(PORT_REGISTER_STACK_ENTRY* entries, size_t* 
 
 // ---- Port and URL information -----------------------------------------------------------
 
-GC_ERROR GenTLPort::GetPortInfo(PORT_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer, size_t* size) const
-{
-    ScopeLock<SimpleLock> guard(GetInstLock());
-    return DoGetPortInfo(cmd, type, buffer, size);
-}
-
 void GenTLPort::ConfigurePort(const std::vector<URLInfo_>& url_list)
 {
     ScopeLock<SimpleLock> guard(GetInstLock());

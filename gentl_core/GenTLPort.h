@@ -74,8 +74,13 @@ public:
     // `*count` becomes the number of entries that succeeded.
     GC_ERROR ReadPortStacked(GenTL::PORT_REGISTER_STACK_ENTRY* entries, size_t* count);
     GC_ERROR WritePortStacked(GenTL::PORT_REGISTER_STACK_ENTRY* entries, size_t* count);
-    // GCGetPortInfo: answered by the derived port.
-    GC_ERROR GetPortInfo(GenTL::PORT_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer, size_t* size) const;
+    // GCGetPortInfo: answered by the derived port. Inline: a call frame between the
+    // handle lookup and the port lock costs as much as the answer.
+    GC_ERROR GetPortInfo(GenTL::PORT_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer, size_t* size) const
+    {
+        ScopeLock<SimpleLock> guard(GetInstLock());
+        return DoGetPortInfo(cmd, type, buffer, size);
+    }
     GC_ERROR GetNumPortURLs(uint32_t* num_urls) const;
     GC_ERROR GetPortURLInfo(uint32_t index, GenTL::URL_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer,
                             size_t* size) const;

@@ -193,7 +193,7 @@ GC_ERROR GenTLSystem::GetSystemInfoCustom(GenTL::TL_INFO_CMD, GenTL::INFO_DATATY
 GC_ERROR GenTLSystem::GetNumInterfaces(uint32_t* num_interfaces) const
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
-    if (!IsOpen())
+    if (!IsOpenLocked())
         return RetSystemClosed("GetNumInterfaces");
     if (num_interfaces == nullptr)
         return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "GetNumInterfaces: invalid num_interfaces pointer");
@@ -204,7 +204,7 @@ GC_ERROR GenTLSystem::GetNumInterfaces(uint32_t* num_interfaces) const
 GC_ERROR GenTLSystem::GetInterfaceID(uint32_t index, char* id, size_t* size) const
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
-    if (!IsOpen())
+    if (!IsOpenLocked())
         return RetSystemClosed("GetInterfaceID");
     if (index >= itfs.NumPublished())
         return RetErrMsg(GenTL::GC_ERR_INVALID_INDEX,
@@ -216,7 +216,7 @@ GC_ERROR GenTLSystem::GetInterfaceInfo(const char* id, GenTL::INTERFACE_INFO_CMD
                                        void* buffer, size_t* size) const
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
-    if (!IsOpen())
+    if (!IsOpenLocked())
         return RetSystemClosed("GetInterfaceInfo");
     if (id == nullptr)
         return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "GetInterfaceInfo: invalid interface ID pointer");
@@ -235,7 +235,7 @@ GC_ERROR GenTLSystem::GetInterfaceToOpen(const char* id, SharedPointer<GenTLInte
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
     GENTL_ASSERT(!itf);
-    if (!IsOpen())
+    if (!IsOpenLocked())
         return RetSystemClosed("ItfOpen");
     if (id == nullptr)
         return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "ItfOpen: invalid interface ID pointer");
@@ -261,7 +261,7 @@ GC_ERROR GenTLSystem::GetInterfaceToOpen(const char* id, SharedPointer<GenTLInte
 GC_ERROR GenTLSystem::UpdateInterfaceList(bool8_t* changed, uint64_t timeout)
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
-    if (!IsOpen())
+    if (!IsOpenLocked())
         return RetSystemClosed("UpdateInterfaceList");
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
         const InterfaceList::ModuleList published = itfs.PublishedSnapshot();
@@ -277,7 +277,7 @@ GC_ERROR GenTLSystem::UpdateInterfaceList(bool8_t* changed, uint64_t timeout)
 GC_ERROR GenTLSystem::DiscoverInterfaces(bool update, uint64_t timeout)
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
-    if (!IsOpen())
+    if (!IsOpenLocked())
         return RetSystemClosed("DiscoverInterfaces");
     return Discover(update, timeout);
 }
