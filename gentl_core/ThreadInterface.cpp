@@ -12,9 +12,10 @@ namespace GenTLCore
 {
 
 // Every framework object lock is a recursive mutex, taken on each consumer call: the
-// native one costs one atomic operation each way, where the emulation takes and releases
-// an inner mutex and switches cancellation off and on around it.
-int32_t NativeRecursiveMutex = 1;
+// futex-based one costs one atomic operation each way and no call, the POSIX one the same
+// atomics inside two calls into the C library, and the emulation takes and releases an
+// inner mutex and switches cancellation off and on around it.
+int32_t NativeRecursiveMutex = CORETL_RECURSIVE_FUTEX;
 std::atomic<CORETLAllocFunction> CORETLAllocOverride{nullptr};
 
 namespace
@@ -45,6 +46,7 @@ struct EmulatedRecursiveMutex
 static_assert(offsetof(Block<pthread_mutex_t>, object) == sizeof(BlockHeader), "unexpected padding");
 static_assert(offsetof(Block<pthread_cond_t>, object) == sizeof(BlockHeader), "unexpected padding");
 static_assert(offsetof(Block<EmulatedRecursiveMutex>, object) == sizeof(BlockHeader), "unexpected padding");
+static_assert(offsetof(Block<FutexRecursiveLock>, object) == sizeof(BlockHeader), "unexpected padding");
 
 // Allocates a block of the given kind; the object behind the header is left for the
 // caller to initialise.
@@ -307,11 +309,26 @@ int32_t UnlockEmulated(EmulatedRecursiveMutex& m)
 
 int32_t CORETLpThreadRecursiveMutexInit(void** handle)
 {
-    return NativeRecursiveMutex != 0 ? InitNativeRecursive(handle) : InitEmulatedRecursive(handle);
+    if (NativeRecursiveMutex == CORETL_RECURSIVE_EMULATED)
+        return InitEmulatedRecursive(handle);
+    if (NativeRecursiveMutex == CORETL_RECURSIVE_POSIX)
+        return InitNativeRecursive(handle);
+    Block<FutexRecursiveLock>* block = nullptr;
+    const int32_t rc = AllocBlock(CORETL_KIND_RECURSIVE_MUTEX_FUTEX, &block);
+    if (rc != CORETL_OK)
+        return rc;
+    FutexLockInit(block->object);
+    *handle = &block->object;
+    return CORETL_OK;
 }
 
 int32_t CORETLpThreadRecursiveMutexLock(void** handle)
 {
+    if (KindOf(*handle) == CORETL_KIND_RECURSIVE_MUTEX_FUTEX)
+    {
+        FutexLockAcquire(*static_cast<FutexRecursiveLock*>(*handle));
+        return CORETL_OK;
+    }
     if (KindOf(*handle) == CORETL_KIND_RECURSIVE_MUTEX_NATIVE)
         return pthread_mutex_lock(AsMutex(*handle)) == 0 ? CORETL_OK : CORETL_ERR_MUTEX_LOCK;
     return LockEmulated(*static_cast<EmulatedRecursiveMutex*>(*handle));
@@ -319,6 +336,8 @@ int32_t CORETLpThreadRecursiveMutexLock(void** handle)
 
 int32_t CORETLpThreadRecursiveMutexUnlock(void** handle)
 {
+    if (KindOf(*handle) == CORETL_KIND_RECURSIVE_MUTEX_FUTEX)
+        return FutexLockRelease(*static_cast<FutexRecursiveLock*>(*handle)) ? CORETL_OK : CORETL_ERR_MUTEX_UNLOCK;
     if (KindOf(*handle) == CORETL_KIND_RECURSIVE_MUTEX_NATIVE)
         return pthread_mutex_unlock(AsMutex(*handle)) == 0 ? CORETL_OK : CORETL_ERR_MUTEX_UNLOCK;
     return UnlockEmulated(*static_cast<EmulatedRecursiveMutex*>(*handle));
@@ -326,6 +345,14 @@ int32_t CORETLpThreadRecursiveMutexUnlock(void** handle)
 
 int32_t CORETLpThreadRecursiveMutexDestroy(void** handle)
 {
+    if (KindOf(*handle) == CORETL_KIND_RECURSIVE_MUTEX_FUTEX)
+    {
+        auto* block = BlockOf<FutexRecursiveLock>(*handle);
+        FutexLockDestroy(block->object);
+        FreeBlock(block);
+        *handle = nullptr;
+        return CORETL_OK;
+    }
     if (KindOf(*handle) == CORETL_KIND_RECURSIVE_MUTEX_NATIVE)
         return CORETLpThreadSleepMutexDestroy(handle);  // same block layout
     auto& m = *static_cast<EmulatedRecursiveMutex*>(*handle);
@@ -389,6 +416,10 @@ timespec CORETLTimedwaitDeadline(const timeval& now, double seconds)
 
 int32_t CORETLpThreadCondTimedwait(void** cond, void** mutex, double seconds)
 {
+    // A futex-based lock is no pthread mutex at all: handed to pthread_cond_timedwait it
+    // would be misread. The other kinds are passed on untested.
+    if (KindOf(*mutex) == CORETL_KIND_RECURSIVE_MUTEX_FUTEX)
+        return CORETL_ERR_MUTEX_UNLOCK;
     if (!(seconds >= 0.0))  // negative or not a number: no limit
     {
         if (pthread_cond_wait(AsCond(*cond), AsMutex(*mutex)) != 0)

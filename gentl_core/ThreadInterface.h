@@ -11,6 +11,8 @@
 // the object's kind code, which lets the functions that accept several kinds of mutex
 // tell them apart.
 
+#include "FutexRecursiveLock.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -44,12 +46,16 @@ constexpr int32_t CORETL_ERR_SCHED = 10001;        // scheduling parameters not 
 constexpr int32_t CORETL_KIND_SLEEP_MUTEX = 2;
 constexpr int32_t CORETL_KIND_RECURSIVE_MUTEX_EMULATED = 3;
 constexpr int32_t CORETL_KIND_RECURSIVE_MUTEX_NATIVE = 4;
+constexpr int32_t CORETL_KIND_RECURSIVE_MUTEX_FUTEX = 5;
 constexpr int32_t CORETL_KIND_CONDITION = 20;
 
-// Non-zero makes CORETLpThreadRecursiveMutexInit create native recursive pthread
-// mutexes (kind 4) instead of the emulated ones (kind 3). Set by the library, since POSIX
-// offers the recursive type everywhere it runs; read only when a recursive mutex is
-// created, so mutexes of both kinds may exist at once.
+// Which recursive mutex CORETLpThreadRecursiveMutexInit creates: 0 the emulated one
+// (kind 3), 1 a POSIX recursive mutex (kind 4), any other value the futex-based lock of
+// FutexRecursiveLock.h (kind 5), which the library uses. Read only when a recursive mutex
+// is created, so mutexes of every kind may exist at once.
+constexpr int32_t CORETL_RECURSIVE_EMULATED = 0;
+constexpr int32_t CORETL_RECURSIVE_POSIX = 1;
+constexpr int32_t CORETL_RECURSIVE_FUTEX = 2;
 extern int32_t NativeRecursiveMutex;
 
 // While set, CORETLAlloc calls this instead of malloc. Out of memory cannot be provoked
@@ -69,7 +75,8 @@ int32_t CORETLpThreadSleepMutexLock(void** handle);
 int32_t CORETLpThreadSleepMutexUnlock(void** handle);
 int32_t CORETLpThreadSleepMutexDestroy(void** handle);
 
-// Recursive mutex: emulated (kind 3) unless NativeRecursiveMutex is set (kind 4).
+// Recursive mutex of the kind NativeRecursiveMutex selects. Unlocking a futex-based one
+// (kind 5) from a thread that does not hold it fails with CORETL_ERR_MUTEX_UNLOCK.
 int32_t CORETLpThreadRecursiveMutexInit(void** handle);
 int32_t CORETLpThreadRecursiveMutexLock(void** handle);
 int32_t CORETLpThreadRecursiveMutexUnlock(void** handle);
@@ -83,20 +90,29 @@ inline int32_t CORETLKindOf(const void* handle)
     return kind;
 }
 
-// Lock and unlock of a recursive mutex with the native kind's path inline: every
-// framework object lock runs through here on every consumer call, where two more calls
-// around the mutex operation cost as much as the operation itself. Same results as
+// Lock and unlock of a recursive mutex with the futex and native kinds' paths inline:
+// every framework object lock runs through here on every consumer call, where two more
+// calls around the mutex operation cost as much as the operation itself. Same results as
 // CORETLpThreadRecursiveMutexLock and CORETLpThreadRecursiveMutexUnlock.
 inline int32_t CORETLRecursiveMutexLockInline(void** handle)
 {
-    if (CORETLKindOf(*handle) == CORETL_KIND_RECURSIVE_MUTEX_NATIVE)
+    const int32_t kind = CORETLKindOf(*handle);
+    if (kind == CORETL_KIND_RECURSIVE_MUTEX_FUTEX)
+    {
+        FutexLockAcquire(*static_cast<FutexRecursiveLock*>(*handle));
+        return CORETL_OK;
+    }
+    if (kind == CORETL_KIND_RECURSIVE_MUTEX_NATIVE)
         return pthread_mutex_lock(static_cast<pthread_mutex_t*>(*handle)) == 0 ? CORETL_OK : CORETL_ERR_MUTEX_LOCK;
     return CORETLpThreadRecursiveMutexLock(handle);
 }
 
 inline int32_t CORETLRecursiveMutexUnlockInline(void** handle)
 {
-    if (CORETLKindOf(*handle) == CORETL_KIND_RECURSIVE_MUTEX_NATIVE)
+    const int32_t kind = CORETLKindOf(*handle);
+    if (kind == CORETL_KIND_RECURSIVE_MUTEX_FUTEX)
+        return FutexLockRelease(*static_cast<FutexRecursiveLock*>(*handle)) ? CORETL_OK : CORETL_ERR_MUTEX_UNLOCK;
+    if (kind == CORETL_KIND_RECURSIVE_MUTEX_NATIVE)
         return pthread_mutex_unlock(static_cast<pthread_mutex_t*>(*handle)) == 0 ? CORETL_OK
                                                                                 : CORETL_ERR_MUTEX_UNLOCK;
     return CORETLpThreadRecursiveMutexUnlock(handle);
@@ -104,7 +120,8 @@ inline int32_t CORETLRecursiveMutexUnlockInline(void** handle)
 
 // Condition (kind 20); waits are measured on the real-time clock.
 int32_t CORETLpThreadCondInit(void** handle);
-// The mutex must be a sleep mutex or a native recursive mutex.
+// The mutex must be a sleep mutex or a native recursive mutex; the timed wait refuses a
+// futex-based one (2976) and takes the others untested.
 int32_t CORETLpThreadCondWait(void** cond, void** mutex);
 // Seconds below 0 (or not a number) wait without limit.
 int32_t CORETLpThreadCondTimedwait(void** cond, void** mutex, double seconds);

@@ -19,6 +19,7 @@
 #include <future>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,7 +36,7 @@ using TestSupport::WaitFor;
 class NativeRecursiveSwitch
 {
 public:
-    explicit NativeRecursiveSwitch(bool native) : saved(NativeRecursiveMutex) { NativeRecursiveMutex = native ? 1 : 0; }
+    explicit NativeRecursiveSwitch(int32_t value) : saved(NativeRecursiveMutex) { NativeRecursiveMutex = value; }
     ~NativeRecursiveSwitch() { NativeRecursiveMutex = saved; }
 
 private:
@@ -59,25 +60,30 @@ public:
 struct MutexKind
 {
     const char* name;
-    bool native_recursive_switch;
+    int32_t recursive_switch;  // the switch value it is created under
     int32_t (*init)(void**);
     int32_t (*lock)(void**);
     int32_t (*unlock)(void**);
     int32_t (*destroy)(void**);
 };
 
-const MutexKind SLEEP_MUTEX = {"sleep mutex", false, &CORETLpThreadSleepMutexInit, &CORETLpThreadSleepMutexLock,
+const MutexKind SLEEP_MUTEX = {"sleep mutex", CORETL_RECURSIVE_EMULATED, &CORETLpThreadSleepMutexInit, &CORETLpThreadSleepMutexLock,
                                &CORETLpThreadSleepMutexUnlock, &CORETLpThreadSleepMutexDestroy};
-const MutexKind EMULATED_RECURSIVE = {"emulated recursive mutex", false, &CORETLpThreadRecursiveMutexInit,
+const MutexKind EMULATED_RECURSIVE = {"emulated recursive mutex", CORETL_RECURSIVE_EMULATED,
+                                      &CORETLpThreadRecursiveMutexInit,
                                       &CORETLpThreadRecursiveMutexLock, &CORETLpThreadRecursiveMutexUnlock,
                                       &CORETLpThreadRecursiveMutexDestroy};
-const MutexKind NATIVE_RECURSIVE = {"native recursive mutex", true, &CORETLpThreadRecursiveMutexInit,
+const MutexKind NATIVE_RECURSIVE = {"native recursive mutex", CORETL_RECURSIVE_POSIX, &CORETLpThreadRecursiveMutexInit,
                                     &CORETLpThreadRecursiveMutexLock, &CORETLpThreadRecursiveMutexUnlock,
                                     &CORETLpThreadRecursiveMutexDestroy};
+// Taken and released through the inline paths, as the framework's locks are.
+const MutexKind FUTEX_RECURSIVE = {"futex recursive lock", CORETL_RECURSIVE_FUTEX, &CORETLpThreadRecursiveMutexInit,
+                                   &CORETLRecursiveMutexLockInline, &CORETLRecursiveMutexUnlockInline,
+                                   &CORETLpThreadRecursiveMutexDestroy};
 
 void* CreateMutex(const MutexKind& kind)
 {
-    NativeRecursiveSwitch native(kind.native_recursive_switch);
+    NativeRecursiveSwitch native(kind.recursive_switch);
     void* mutex = nullptr;
     EXPECT_EQ(kind.init(&mutex), CORETL_OK);
     return mutex;
@@ -234,23 +240,40 @@ TEST_F(CondWaitTest, WaitAcceptsSleepMutexAndNativeRecursiveMutex)
     }
 }
 
-TEST_F(CondWaitTest, WaitRefusesEmulatedRecursiveMutexWithoutWaiting)
+TEST_F(CondWaitTest, WaitRefusesRecursiveMutexesThatAreNoPthreadMutexWithoutWaiting)
 {
-    void* mutex = CreateMutex(EMULATED_RECURSIVE);
-    ASSERT_EQ(CORETLpThreadRecursiveMutexLock(&mutex), CORETL_OK);
+    struct Case
+    {
+        const MutexKind* kind;
+        const char* wait;
+        std::function<int32_t(void**, void**)> call;
+    };
+    const Case cases[] = {
+        {&EMULATED_RECURSIVE, "wait", &CORETLpThreadCondWait},
+        {&FUTEX_RECURSIVE, "wait", &CORETLpThreadCondWait},
+        {&FUTEX_RECURSIVE, "timed wait", [](void** c, void** m) { return CORETLpThreadCondTimedwait(c, m, 0.25); }},
+        {&FUTEX_RECURSIVE, "timed wait without limit",
+         [](void** c, void** m) { return CORETLpThreadCondTimedwait(c, m, -1.0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.kind->name) + ", " + c.wait);
+        void* mutex = CreateMutex(*c.kind);
+        ASSERT_EQ(c.kind->lock(&mutex), CORETL_OK);
 
-    EXPECT_EQ(CORETLpThreadCondWait(&cond, &mutex), CORETL_ERR_MUTEX_UNLOCK);
+        EXPECT_EQ(c.call(&cond, &mutex), CORETL_ERR_MUTEX_UNLOCK);
 
-    // The refused wait left the caller's hold alone: exactly one release frees it.
-    EXPECT_EQ(CORETLpThreadRecursiveMutexUnlock(&mutex), CORETL_OK);
-    EXPECT_EQ(CORETLpThreadRecursiveMutexUnlock(&mutex), CORETL_ERR_MUTEX_UNLOCK);
-    EXPECT_EQ(CORETLpThreadRecursiveMutexDestroy(&mutex), CORETL_OK);
+        // The refused wait left the caller's hold alone: exactly one release frees it.
+        EXPECT_EQ(c.kind->unlock(&mutex), CORETL_OK);
+        EXPECT_EQ(c.kind->unlock(&mutex), CORETL_ERR_MUTEX_UNLOCK);
+        EXPECT_EQ(c.kind->destroy(&mutex), CORETL_OK);
+    }
 }
 
 TEST(RecursiveMutex, HolderReleasingAsOftenAsTakenLetsAWaiterIn)
 {
     Watchdog watchdog;
-    for (const MutexKind* kind : {&EMULATED_RECURSIVE, &NATIVE_RECURSIVE})
+    for (const MutexKind* kind : {&EMULATED_RECURSIVE, &NATIVE_RECURSIVE, &FUTEX_RECURSIVE})
     {
         SCOPED_TRACE(kind->name);
         void* mutex = CreateMutex(*kind);
@@ -274,6 +297,74 @@ TEST(RecursiveMutex, HolderReleasingAsOftenAsTakenLetsAWaiterIn)
         contender.join();
         EXPECT_EQ(kind->destroy(&mutex), CORETL_OK);
     }
+}
+
+// Threads that take the lock twice around a plain counter: a lock that lets two holders
+// in loses increments (and shows as a race under ThreadSanitizer), one that loses a
+// wake-up leaves a sleeper behind for the watchdog.
+TEST(RecursiveMutex, ManyThreadsTakingItNestedExcludeEachOther)
+{
+    Watchdog watchdog;
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 5000;
+    for (const MutexKind* kind : {&EMULATED_RECURSIVE, &NATIVE_RECURSIVE, &FUTEX_RECURSIVE})
+    {
+        SCOPED_TRACE(kind->name);
+        void* mutex = CreateMutex(*kind);
+        long counter = 0;
+        std::atomic<int> failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back([&] {
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    int rc = kind->lock(&mutex) | kind->lock(&mutex);
+                    ++counter;
+                    rc |= kind->unlock(&mutex);
+                    if (i % 64 == 0)
+                        std::this_thread::yield();  // let others queue up and sleep
+                    rc |= kind->unlock(&mutex);
+                    if (rc != CORETL_OK)
+                        ++failures;
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(failures, 0);
+        EXPECT_EQ(counter, static_cast<long>(kThreads) * kRounds);
+        EXPECT_EQ(kind->destroy(&mutex), CORETL_OK);
+    }
+}
+
+// A release by a thread that does not hold the futex lock is refused and changes
+// nothing: the holder keeps it, releases it as often as it took it, and then it is free.
+TEST(RecursiveMutex, FutexReleaseByANonHolderIsRefusedAndChangesNothing)
+{
+    Watchdog watchdog;
+    void* mutex = CreateMutex(FUTEX_RECURSIVE);
+    ASSERT_EQ(CORETLRecursiveMutexLockInline(&mutex), CORETL_OK);
+
+    std::thread stranger([&] {
+        EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_ERR_MUTEX_UNLOCK);
+        EXPECT_EQ(CORETLpThreadRecursiveMutexUnlock(&mutex), CORETL_ERR_MUTEX_UNLOCK);
+    });
+    stranger.join();
+
+    std::atomic<bool> acquired{false};
+    std::thread contender([&] {
+        EXPECT_EQ(CORETLRecursiveMutexLockInline(&mutex), CORETL_OK);
+        acquired = true;
+        EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(acquired) << "a stranger's release freed the holder's lock";
+    EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
+    EXPECT_TRUE(WaitFor([&] { return acquired.load(); }));
+    contender.join();
+    EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_ERR_MUTEX_UNLOCK);
+    EXPECT_EQ(CORETLpThreadRecursiveMutexDestroy(&mutex), CORETL_OK);
 }
 
 TEST(RecursiveMutex, EmulatedOverReleaseFailsAndLeavesItFree)
@@ -305,21 +396,22 @@ TEST(OsLayerAllocation, FailedAllocationReturns6001AndLeavesTheHandleAlone)
     struct Case
     {
         const char* what;
-        bool native_recursive_switch;
+        int32_t recursive_switch;
         int32_t (*init)(void**);
     };
     const Case cases[] = {
-        {"sleep mutex", false, &CORETLpThreadSleepMutexInit},
-        {"emulated recursive mutex", false, &CORETLpThreadRecursiveMutexInit},
-        {"native recursive mutex", true, &CORETLpThreadRecursiveMutexInit},
-        {"condition", false, &CORETLpThreadCondInit},
-        {"thread handle", false, &CORETLpThreadHandleAlloc},
+        {"sleep mutex", CORETL_RECURSIVE_EMULATED, &CORETLpThreadSleepMutexInit},
+        {"emulated recursive mutex", CORETL_RECURSIVE_EMULATED, &CORETLpThreadRecursiveMutexInit},
+        {"native recursive mutex", CORETL_RECURSIVE_POSIX, &CORETLpThreadRecursiveMutexInit},
+        {"futex recursive lock", CORETL_RECURSIVE_FUTEX, &CORETLpThreadRecursiveMutexInit},
+        {"condition", CORETL_RECURSIVE_EMULATED, &CORETLpThreadCondInit},
+        {"thread handle", CORETL_RECURSIVE_EMULATED, &CORETLpThreadHandleAlloc},
     };
     int sentinel = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        NativeRecursiveSwitch native(c.native_recursive_switch);
+        NativeRecursiveSwitch native(c.recursive_switch);
         AllocFailure failure;
         void* handle = &sentinel;
         EXPECT_EQ(c.init(&handle), CORETL_ERR_ALLOC);
