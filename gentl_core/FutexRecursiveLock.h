@@ -8,8 +8,15 @@
 // A thread that finds the lock taken sleeps on the futex. Neither taking nor waiting is
 // a cancellation point, the same as for a POSIX mutex.
 //
+// While the process has only ever had one thread, nobody can contend, and the lock is
+// taken and released with plain loads and stores, as the C library does for its own
+// mutexes: the first pthread_create makes every earlier store visible to the new thread,
+// and from then on every take and release is atomic.
+//
 // ThreadSanitizer is told about every outermost take and release, so it checks the data
 // these locks guard as it checks data guarded by POSIX mutexes.
+
+#include <sys/single_threaded.h>
 
 #include <atomic>
 #include <cstdint>
@@ -68,7 +75,9 @@ inline void FutexLockAcquire(FutexRecursiveLock& lock)
     __tsan_mutex_pre_lock(&lock, 0);
 #endif
     uint32_t expected = 0;
-    if (!lock.state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    if (__libc_single_threaded != 0 && lock.state.load(std::memory_order_relaxed) == 0)
+        lock.state.store(1, std::memory_order_relaxed);
+    else if (!lock.state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
         FutexLockWaitAndTake(lock);
 #ifdef GENTL_CORE_TSAN_LOCKS
     __tsan_mutex_post_lock(&lock, 0, 0);
@@ -88,7 +97,10 @@ inline bool FutexLockRelease(FutexRecursiveLock& lock)
 #ifdef GENTL_CORE_TSAN_LOCKS
     __tsan_mutex_pre_unlock(&lock, 0);
 #endif
-    if (lock.state.exchange(0, std::memory_order_release) == 2)
+    // Alone, a state of 2 is a sleeper left from when there were threads: wake it anyway.
+    if (__libc_single_threaded != 0 && lock.state.load(std::memory_order_relaxed) == 1)
+        lock.state.store(0, std::memory_order_relaxed);
+    else if (lock.state.exchange(0, std::memory_order_release) == 2)
         FutexLockWakeOne(lock);
 #ifdef GENTL_CORE_TSAN_LOCKS
     __tsan_mutex_post_unlock(&lock, 0);

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/single_threaded.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -336,6 +337,38 @@ TEST(RecursiveMutex, ManyThreadsTakingItNestedExcludeEachOther)
         EXPECT_EQ(counter, static_cast<long>(kThreads) * kRounds);
         EXPECT_EQ(kind->destroy(&mutex), CORETL_OK);
     }
+}
+
+// A futex lock taken while the process has only ever had one thread (plain stores) is
+// held against the first thread started afterwards, and the releases, atomic by then,
+// let that thread in. Each test runs in a process of its own, which has no second
+// thread until the test starts one.
+TEST(RecursiveMutex, FutexLockTakenBeforeTheFirstThreadExcludesIt)
+{
+    if (__libc_single_threaded == 0)
+        GTEST_SKIP() << "this process has had a second thread already";
+    void* mutex = CreateMutex(FUTEX_RECURSIVE);
+    ASSERT_EQ(CORETLRecursiveMutexLockInline(&mutex), CORETL_OK);
+    ASSERT_EQ(CORETLRecursiveMutexLockInline(&mutex), CORETL_OK);
+    ASSERT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
+    ASSERT_EQ(CORETLRecursiveMutexLockInline(&mutex), CORETL_OK);
+
+    Watchdog watchdog;
+    std::atomic<bool> acquired{false};
+    std::thread contender([&] {
+        EXPECT_EQ(CORETLRecursiveMutexLockInline(&mutex), CORETL_OK);
+        acquired = true;
+        EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(acquired) << "got in while the holder held it twice";
+    EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(acquired) << "got in after only one of two releases";
+    EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
+    EXPECT_TRUE(WaitFor([&] { return acquired.load(); }));
+    contender.join();
+    EXPECT_EQ(CORETLpThreadRecursiveMutexDestroy(&mutex), CORETL_OK);
 }
 
 // A release by a thread that does not hold the futex lock is refused and changes
