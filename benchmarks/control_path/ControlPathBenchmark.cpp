@@ -10,12 +10,11 @@
 // printed are the medians per call ("call_ns", "baseline_ns") and the median of the
 // rounds' ratios ("ratio"), which other work on the machine disturbs least.
 //
-// The process starts a thread before anything is measured. A consumer process has threads
-// (and the producer starts its own once it acquires), while glibc takes and releases its
-// mutexes without bus-locked instructions for as long as a process never had a second
-// thread: measured in that state, the baseline and every call would be cheaper than any
-// consumer ever sees them, and the ratios would tell how many mutex functions run rather
-// than what they cost.
+// Every case runs twice. First in a process that has never had a second thread, where
+// glibc's mutexes, and the producer's locks likewise, skip bus-locked instructions
+// ("process:one_thread"); then, after a thread was started and joined, in the state of
+// every consumer that runs threads, or once the producer starts its own to acquire
+// ("process:threads"). Each pass is timed against its own baseline.
 
 #include "GenTLModuleLoader.h"
 
@@ -28,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sys/single_threaded.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -307,18 +308,40 @@ const TimedCall kCalls[] = {
     {"GCReadPort(UINT32)", &ReadNumber4Bytes},
 };
 
+// Puts the process in the state of one that has had threads, for good.
+void StartAndJoinAThread()
+{
+    static const bool started = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    static_cast<void>(started);
+}
+
 void RegisterCases()
 {
-    // Grouped by handle count, so the handles are opened once per count.
-    for (size_t handles : kHandleCounts)
+    // The single-threaded pass first, since a process never goes back to it; within a
+    // pass grouped by handle count, so the handles are opened once per count.
+    for (const bool threads : {false, true})
     {
-        for (const TimedCall& timed : kCalls)
+        for (size_t handles : kHandleCounts)
         {
-            const std::string name = std::string(timed.name) + "/handles:" + std::to_string(handles);
-            bool (*call)() = timed.call;
-            benchmark::RegisterBenchmark(name.c_str(), [handles, call](benchmark::State& state) {
-                MeasureAgainstBaseline(state, handles, call);
-            })->UseManualTime();
+            for (const TimedCall& timed : kCalls)
+            {
+                const std::string name = std::string(timed.name) + "/handles:" + std::to_string(handles) +
+                                         (threads ? "/process:threads" : "/process:one_thread");
+                bool (*call)() = timed.call;
+                benchmark::RegisterBenchmark(name.c_str(), [threads, handles, call](benchmark::State& state) {
+                    if (threads)
+                        StartAndJoinAThread();
+                    else if (__libc_single_threaded == 0)
+                    {
+                        state.SkipWithError("the process has had a second thread already");
+                        return;
+                    }
+                    MeasureAgainstBaseline(state, handles, call);
+                })->UseManualTime();
+            }
         }
     }
 }
@@ -327,7 +350,6 @@ void RegisterCases()
 
 int main(int argc, char** argv)
 {
-    std::thread([] {}).join();
 #ifdef LYR_CONTROL_PATH_TEST_PRODUCER
     // The test producer lists a device only in its demonstration mode.
     setenv("TEST_PRODUCER_DEMO_FRAME_MS", "1000", 0);
@@ -335,6 +357,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // Opened before the first case asks whether the process is still single-threaded:
+    // opening the module chain could start threads.
+    producer = std::make_unique<OpenProducer>();
     RegisterCases();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
