@@ -90,6 +90,40 @@ void* CreateMutex(const MutexKind& kind)
     return mutex;
 }
 
+// Another thread that takes `mutex` once and releases it again.
+class Contender
+{
+public:
+    Contender(const MutexKind& kind, void*& mutex)
+        : thread([&kind, &mutex, this] {
+              EXPECT_EQ(kind.lock(&mutex), CORETL_OK);
+              acquired = true;
+              EXPECT_EQ(kind.unlock(&mutex), CORETL_OK);
+          })
+    {
+    }
+    ~Contender()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    Contender(const Contender&) = delete;
+    Contender& operator=(const Contender&) = delete;
+
+    bool Acquired() const { return acquired; }
+    // Whether it gets in within the usual wait; joins it.
+    bool GetsInAndLeaves()
+    {
+        const bool got_in = WaitFor([this] { return acquired.load(); });
+        thread.join();
+        return got_in;
+    }
+
+private:
+    std::atomic<bool> acquired{false};
+    std::thread thread;  // last: starts once `acquired` exists
+};
+
 
 // Another thread takes `mutex`, marks itself waiting and calls `wait`; once it is
 // inside the wait (it holds the mutex until then), this thread signals the condition.
@@ -281,21 +315,14 @@ TEST(RecursiveMutex, HolderReleasingAsOftenAsTakenLetsAWaiterIn)
         ASSERT_EQ(kind->lock(&mutex), CORETL_OK);
         ASSERT_EQ(kind->lock(&mutex), CORETL_OK);
 
-        std::atomic<bool> acquired{false};
-        std::thread contender([&] {
-            EXPECT_EQ(kind->lock(&mutex), CORETL_OK);
-            acquired = true;
-            EXPECT_EQ(kind->unlock(&mutex), CORETL_OK);
-        });
-
+        Contender contender(*kind, mutex);
         std::this_thread::sleep_for(50ms);
-        EXPECT_FALSE(acquired) << "got in while the holder held it twice";
+        EXPECT_FALSE(contender.Acquired()) << "got in while the holder held it twice";
         EXPECT_EQ(kind->unlock(&mutex), CORETL_OK);
         std::this_thread::sleep_for(50ms);
-        EXPECT_FALSE(acquired) << "got in after only one of two releases";
+        EXPECT_FALSE(contender.Acquired()) << "got in after only one of two releases";
         EXPECT_EQ(kind->unlock(&mutex), CORETL_OK);
-        EXPECT_TRUE(WaitFor([&] { return acquired.load(); }));
-        contender.join();
+        EXPECT_TRUE(contender.GetsInAndLeaves());
         EXPECT_EQ(kind->destroy(&mutex), CORETL_OK);
     }
 }
@@ -354,20 +381,14 @@ TEST(RecursiveMutex, FutexLockTakenBeforeTheFirstThreadExcludesIt)
     ASSERT_EQ(CORETLRecursiveMutexLockInline(&mutex), CORETL_OK);
 
     Watchdog watchdog;
-    std::atomic<bool> acquired{false};
-    std::thread contender([&] {
-        EXPECT_EQ(CORETLRecursiveMutexLockInline(&mutex), CORETL_OK);
-        acquired = true;
-        EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
-    });
+    Contender contender(FUTEX_RECURSIVE, mutex);
     std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(acquired) << "got in while the holder held it twice";
+    EXPECT_FALSE(contender.Acquired()) << "got in while the holder held it twice";
     EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
     std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(acquired) << "got in after only one of two releases";
+    EXPECT_FALSE(contender.Acquired()) << "got in after only one of two releases";
     EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
-    EXPECT_TRUE(WaitFor([&] { return acquired.load(); }));
-    contender.join();
+    EXPECT_TRUE(contender.GetsInAndLeaves());
     EXPECT_EQ(CORETLpThreadRecursiveMutexDestroy(&mutex), CORETL_OK);
 }
 
@@ -385,17 +406,11 @@ TEST(RecursiveMutex, FutexReleaseByANonHolderIsRefusedAndChangesNothing)
     });
     stranger.join();
 
-    std::atomic<bool> acquired{false};
-    std::thread contender([&] {
-        EXPECT_EQ(CORETLRecursiveMutexLockInline(&mutex), CORETL_OK);
-        acquired = true;
-        EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
-    });
+    Contender contender(FUTEX_RECURSIVE, mutex);
     std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(acquired) << "a stranger's release freed the holder's lock";
+    EXPECT_FALSE(contender.Acquired()) << "a stranger's release freed the holder's lock";
     EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
-    EXPECT_TRUE(WaitFor([&] { return acquired.load(); }));
-    contender.join();
+    EXPECT_TRUE(contender.GetsInAndLeaves());
     EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_ERR_MUTEX_UNLOCK);
     EXPECT_EQ(CORETLpThreadRecursiveMutexDestroy(&mutex), CORETL_OK);
 }
