@@ -104,6 +104,7 @@ public:
     GC_ERROR GetAcquisitionMode(uint32_t& mode);
     GC_ERROR SetAcquisitionMode(uint32_t mode);
     GC_ERROR StartAcquisition();
+    // Asks nothing of the camera: the wrapper keeps no acquisition state to end.
     GC_ERROR StopAcquisition();
     GC_ERROR TriggerFrame();
     // The largest payload a frame of the opened device type can produce.
@@ -134,7 +135,6 @@ private:
     TZA_Handle handle = nullptr;
     std::string grabbing_filename;
     uint32_t temperature_selector = 0;
-    bool box_acquisition_started = false;
     uint32_t selected_register = 0;
     int32_t selected_lib_param = 0;
     bool gendc_enabled = false;

@@ -434,13 +434,11 @@ GC_ERROR TzaBox::StartAcquisition()
         if (err != GC_ERR_SUCCESS && err != GC_ERR_BUSY)
             return err;
     }
-    box_acquisition_started = true;
     return GC_ERR_SUCCESS;
 }
 
 GC_ERROR TzaBox::StopAcquisition()
 {
-    box_acquisition_started = false;
     return GC_ERR_SUCCESS;
 }
 
