@@ -12,11 +12,7 @@ namespace Lyr
 {
 namespace
 {
-constexpr uint16_t OPEN_ACCESS_MODE = 5;
 constexpr uint32_t CONFIG_LAYOUT_REVISION = 1;
-constexpr int32_t LIB_PARAM_LOG_LEVEL = 200;
-constexpr uint32_t CONTROL_REGISTER = 1;
-constexpr uint32_t CONTROL_CONTINUOUS = 0x1;
 } // namespace
 
 TzaBox::TzaBox() = default;
@@ -51,7 +47,7 @@ GC_ERROR TzaBox::Open(const SharedPointer<DeviceTag>& tag)
         config.dataPort = description.second_port;
         config.reconnect = 1;
     }
-    config.accessMode = OPEN_ACCESS_MODE;
+    config.accessMode = TZA_AccessFull;
     config.layoutRevision = CONFIG_LAYOUT_REVISION;
 
     if (const TZA_Status status = TZAopen(&config, &handle); status != TZA_StatusOk)
@@ -59,7 +55,7 @@ GC_ERROR TzaBox::Open(const SharedPointer<DeviceTag>& tag)
         handle = nullptr;
         return RetErrMsg(ToGcErr(status), "TZAopen failed");
     }
-    TZAsetLibParam(handle, LIB_PARAM_LOG_LEVEL, 0.0f);
+    TZAsetLibParam(handle, TZA_LibParamLogLevel, 0.0f);
 
     if (is_stream_file)
     {
@@ -68,8 +64,8 @@ GC_ERROR TzaBox::Open(const SharedPointer<DeviceTag>& tag)
     else
     {
         uint32_t control = 0;
-        if (TZAreadRegister(handle, CONTROL_REGISTER, &control, nullptr) == TZA_StatusOk)
-            continuous_mode = (control & CONTROL_CONTINUOUS) != 0;
+        if (TZAreadRegister(handle, TZA_REG_CONTROL, &control, nullptr) == TZA_StatusOk)
+            continuous_mode = (control & TZA_REG_CONTROL_CONTINUOUS) != 0;
     }
     return RetOK();
 }

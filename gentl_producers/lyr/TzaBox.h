@@ -140,7 +140,7 @@ private:
     bool gendc_enabled = false;
 
     // ---- Settings and control helpers (TzaBoxSettings.cpp) ----
-    static constexpr uint32_t CHANNEL_LIST_SIZE = 8;
+    static constexpr uint32_t CHANNEL_LIST_SIZE = TZA_CHANNEL_SELECTION_MAX;
     // The camera's channel-selection list; entries of 0 select nothing.
     struct ChannelList_
     {

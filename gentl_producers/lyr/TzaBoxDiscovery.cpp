@@ -28,7 +28,6 @@ constexpr uint16_t CALLBACK_PORT_BASE = 11004;
 constexpr size_t MAX_DISCOVERIES = 50;
 constexpr uint16_t MAX_RECORDS_PER_DISCOVERY = 256;
 constexpr uint64_t MIN_LISTENING_MS = 1000;
-constexpr uint16_t PROBE_ACCESS_MODE = 1;
 constexpr uint32_t CONFIG_LAYOUT_REVISION = 1;
 constexpr const char* STREAM_FILE_EXTENSION = "vlkstream";
 
@@ -201,7 +200,7 @@ void ProbeStreamFile(const std::string& name, std::vector<SharedPointer<DeviceTa
     config.deviceKind = TZA_DeviceKindStreamFile;
     config.fileName = name.c_str();
     config.layoutRevision = CONFIG_LAYOUT_REVISION;
-    config.accessMode = PROBE_ACCESS_MODE;
+    config.accessMode = TZA_AccessInfo;
     TZA_Handle handle = nullptr;
     if (TZAopen(&config, &handle) != TZA_StatusOk)
         return;

@@ -18,25 +18,8 @@ using namespace GenTL;
 
 namespace
 {
-// Camera register 1: bit 0 continuous acquisition, bit 4 a single-frame trigger that the
-// camera clears once it delivered the frame.
-constexpr uint32_t CONTROL_REGISTER = 1;
-constexpr uint32_t CONTROL_CONTINUOUS = 0x01;
-constexpr uint32_t CONTROL_TRIGGER = 0x10;
-
-constexpr uint32_t DEVICE_VERSION_MAJOR_REGISTER = 0x572;
-constexpr uint32_t DEVICE_VERSION_MINOR_PATCH_REGISTER = 0x573;
-
 // Temperature registers by selector: 0 sensor, 1 mainboard, 2 illumination.
-constexpr uint32_t TEMPERATURE_REGISTERS[] = {28, 269, 27};
-
-// Stream-file playback parameters of the library.
-constexpr int32_t LIB_PARAM_PLAYBACK_CONTINUOUS = 3;
-constexpr int32_t LIB_PARAM_PLAYBACK_SINGLE_STEP = 5;
-
-constexpr uint32_t CHANNEL_X = 3;
-constexpr uint32_t CHANNEL_Y = 4;
-constexpr uint32_t CHANNEL_Z = 5;
+constexpr uint32_t TEMPERATURE_REGISTERS[] = {TZA_REG_TEMP_SENSOR, TZA_REG_TEMP_MAINBOARD, TZA_REG_TEMP_ILLUMINATION};
 
 const char* const STREAM_FILE_EXTENSION = ".vlkstream";
 
@@ -50,14 +33,14 @@ struct PayloadGeometry_
 };
 
 const PayloadGeometry_ PAYLOAD_GEOMETRY[] = {
-    {0x0101, 64, 0},                 // 8 x 8
-    {0x0201, 19200, 0},              // 160 x 120
-    {0x0301, 76800, 0},              // 320 x 240
-    {0x0302, 76800, 2073600u * 3},   // 320 x 240, colour 1920 x 1080 YUV444
-    {0x0401, 101024, 0},             // 352 x 287
-    {0x0501, 307200, 0},             // 640 x 480
-    {0x0502, 307200, 2073600u * 3},  // 640 x 480, colour 1920 x 1080 YUV444
-    {0x0601, 0, 26158080u * 2},      // colour only, 6240 x 4192 YUV422
+    {TZA_DeviceTypeS8, 64, 0},                    // 8 x 8
+    {TZA_DeviceTypeQ160, 19200, 0},               // 160 x 120
+    {TZA_DeviceTypeQ320, 76800, 0},               // 320 x 240
+    {TZA_DeviceTypeQ320C, 76800, 2073600u * 3},   // 320 x 240, colour 1920 x 1080 YUV444
+    {TZA_DeviceTypeW352, 101024, 0},              // 352 x 287
+    {TZA_DeviceTypeV640, 307200, 0},              // 640 x 480
+    {TZA_DeviceTypeV640C, 307200, 2073600u * 3},  // 640 x 480, colour 1920 x 1080 YUV444
+    {TZA_DeviceTypeC26, 0, 26158080u * 2},        // colour only, 6240 x 4192 YUV422
 };
 
 // Per ToF pixel at most 33 bytes of parts; 8 bytes of image trailer and 60 of Z chunk.
@@ -179,7 +162,7 @@ GC_ERROR TzaBox::SetChannelSelection(int code, uint32_t selected)
     const GC_ERROR err = ReadChannelList(list);
     if (err != GC_ERR_SUCCESS)
         return err;
-    const bool coordinate = code == static_cast<int>(CHANNEL_X) || code == static_cast<int>(CHANNEL_Y);
+    const bool coordinate = code == TZA_ChannelSelectX || code == TZA_ChannelSelectY;
     if (selected != 0)
     {
         // X and Y come only as the X, Y, Z triple. A selection that does not fit changes
@@ -187,8 +170,8 @@ GC_ERROR TzaBox::SetChannelSelection(int code, uint32_t selected)
         bool fits = AddToChannelList(list, code);
         if (coordinate)
         {
-            for (uint32_t c : {CHANNEL_X, CHANNEL_Y, CHANNEL_Z})
-                fits = fits && AddToChannelList(list, static_cast<int32_t>(c));
+            for (const int32_t c : {TZA_ChannelSelectX, TZA_ChannelSelectY, TZA_ChannelSelectZ})
+                fits = fits && AddToChannelList(list, c);
         }
         if (!fits)
             return RetErrDirect(GC_ERR_NOT_AVAILABLE);
@@ -199,8 +182,7 @@ GC_ERROR TzaBox::SetChannelSelection(int code, uint32_t selected)
         for (uint32_t i = 0; i < list.count; ++i)
         {
             const int32_t entry = list.codes[i];
-            if (entry == code || (coordinate && (entry == static_cast<int32_t>(CHANNEL_X) ||
-                                                 entry == static_cast<int32_t>(CHANNEL_Y))))
+            if (entry == code || (coordinate && (entry == TZA_ChannelSelectX || entry == TZA_ChannelSelectY)))
                 list.codes[i] = 0;
         }
     }
@@ -258,11 +240,11 @@ GC_ERROR TzaBox::SetLibParam(float value)
 GC_ERROR TzaBox::GetDeviceVersion(std::string& version)
 {
     uint32_t major = 0;
-    TZA_Status status = TZAreadRegister(handle, DEVICE_VERSION_MAJOR_REGISTER, &major, nullptr);
+    TZA_Status status = TZAreadRegister(handle, TZA_REG_VERSION_MAJOR, &major, nullptr);
     if (status != TZA_StatusOk)
         return ToGcErr(status);
     uint32_t minor_patch = 0;
-    status = TZAreadRegister(handle, DEVICE_VERSION_MINOR_PATCH_REGISTER, &minor_patch, nullptr);
+    status = TZAreadRegister(handle, TZA_REG_VERSION_MINOR_PATCH, &minor_patch, nullptr);
     if (status != TZA_StatusOk)
         return ToGcErr(status);
     version = "v" + std::to_string(major) + "." + std::to_string(minor_patch & 0xFF) + "." +
@@ -385,6 +367,8 @@ GC_ERROR TzaBox::StopGrabbing()
 }
 
 // ---- Acquisition mode and control -------------------------------------------------------
+// Camera register 1 (TZA_REG_CONTROL): bit 0 continuous acquisition, bit 4 a single-frame
+// trigger that the camera clears once it delivered the frame.
 
 GC_ERROR TzaBox::GetAcquisitionMode(uint32_t& mode)
 {
@@ -398,18 +382,18 @@ GC_ERROR TzaBox::SetAcquisitionMode(uint32_t mode)
     if (is_stream_file)
     {
         const TZA_Status status =
-            TZAsetLibParam(handle, LIB_PARAM_PLAYBACK_CONTINUOUS, continuous ? 1.0f : 0.0f);
+            TZAsetLibParam(handle, TZA_LibParamPlaybackContinuous, continuous ? 1.0f : 0.0f);
         if (status != TZA_StatusOk)
             return ToGcErr(status);
     }
     else
     {
         uint32_t control = 0;
-        TZA_Status status = TZAreadRegister(handle, CONTROL_REGISTER, &control, nullptr);
+        TZA_Status status = TZAreadRegister(handle, TZA_REG_CONTROL, &control, nullptr);
         if (status != TZA_StatusOk)
             return ToGcErr(status);
-        control = continuous ? (control | CONTROL_CONTINUOUS) : (control & ~CONTROL_CONTINUOUS);
-        status = TZAwriteRegister(handle, CONTROL_REGISTER, &control, nullptr);
+        control = continuous ? (control | TZA_REG_CONTROL_CONTINUOUS) : (control & ~TZA_REG_CONTROL_CONTINUOUS);
+        status = TZAwriteRegister(handle, TZA_REG_CONTROL, &control, nullptr);
         if (status != TZA_StatusOk)
             return ToGcErr(status);
     }
@@ -421,7 +405,7 @@ GC_ERROR TzaBox::StartAcquisition()
 {
     if (is_stream_file)
     {
-        const int32_t param = continuous_mode ? LIB_PARAM_PLAYBACK_CONTINUOUS : LIB_PARAM_PLAYBACK_SINGLE_STEP;
+        const int32_t param = continuous_mode ? TZA_LibParamPlaybackContinuous : TZA_LibParamPlaybackSingleStep;
         const TZA_Status status = TZAsetLibParam(handle, param, 1.0f);
         if (status != TZA_StatusOk)
             return ToGcErr(status);
@@ -445,13 +429,13 @@ GC_ERROR TzaBox::StopAcquisition()
 GC_ERROR TzaBox::TriggerFrame()
 {
     uint32_t control = 0;
-    const TZA_Status status = TZAreadRegister(handle, CONTROL_REGISTER, &control, nullptr);
+    const TZA_Status status = TZAreadRegister(handle, TZA_REG_CONTROL, &control, nullptr);
     if (status != TZA_StatusOk)
         return ToGcErr(status);
-    if ((control & CONTROL_CONTINUOUS) != 0 || (control & CONTROL_TRIGGER) != 0)
+    if ((control & TZA_REG_CONTROL_CONTINUOUS) != 0 || (control & TZA_REG_CONTROL_TRIGGER) != 0)
         return RetErrDirect(GC_ERR_BUSY);
-    control |= CONTROL_TRIGGER;
-    return ToGcErr(TZAwriteRegister(handle, CONTROL_REGISTER, &control, nullptr));
+    control |= TZA_REG_CONTROL_TRIGGER;
+    return ToGcErr(TZAwriteRegister(handle, TZA_REG_CONTROL, &control, nullptr));
 }
 
 GC_ERROR TzaBox::GetPayloadSize(uint32_t& size)
