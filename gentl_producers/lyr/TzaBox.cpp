@@ -116,5 +116,12 @@ void TzaBox::padTo(std::string& text, size_t length, char fill)
         text.insert(0, length - text.size(), fill);
 }
 
+bool TzaBox::HasStreamFileExtension(const std::string& name)
+{
+    const std::string extension = STREAM_FILE_EXTENSION;
+    return name.size() >= extension.size() &&
+           name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+}
+
 } // namespace Lyr
 } // namespace GenTLCore

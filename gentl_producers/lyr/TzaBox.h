@@ -55,6 +55,9 @@ public:
     static size_t GetMaxEventDataSize() { return 1024; }
     // Inserts `fill` at the front until `text` has at least `length` characters.
     static void padTo(std::string& text, size_t length, char fill);
+    // Stream files end in this extension, in this case.
+    static constexpr const char* STREAM_FILE_EXTENSION = ".vlkstream";
+    static bool HasStreamFileExtension(const std::string& name);
 
     // ---- Settings and control (TzaBoxSettings.cpp) ----
     GC_ERROR GetFrameRate(float& fps);

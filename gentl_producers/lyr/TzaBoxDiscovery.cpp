@@ -29,7 +29,6 @@ constexpr size_t MAX_DISCOVERIES = 50;
 constexpr uint16_t MAX_RECORDS_PER_DISCOVERY = 256;
 constexpr uint64_t MIN_LISTENING_MS = 1000;
 constexpr uint32_t CONFIG_LAYOUT_REVISION = 1;
-constexpr const char* STREAM_FILE_EXTENSION = "vlkstream";
 
 // The infinite time-out (also the branding's default) means the minimum listening time:
 // discovery runs with the Interface and library locks held, so it must end.
@@ -184,12 +183,6 @@ GC_ERROR StartNetworkDiscoveries(StartedDiscoveries& started)
     return RetOK();
 }
 
-bool HasStreamFileExtension(const std::string& name)
-{
-    const size_t dot = name.rfind('.');
-    return dot != std::string::npos && name.compare(dot + 1, std::string::npos, STREAM_FILE_EXTENSION) == 0;
-}
-
 // Opens the file just long enough to read its device information. A file that does not
 // open or describe itself is skipped; an opened one is always closed again.
 void ProbeStreamFile(const std::string& name, std::vector<SharedPointer<DeviceTag>>& tags)
@@ -235,7 +228,7 @@ void DiscoverStreamFiles(std::vector<SharedPointer<DeviceTag>>& tags)
         if (entry->is_directory(kind_error) || kind_error)
             continue;
         const std::string name = entry->path().filename().string();
-        if (HasStreamFileExtension(name))
+        if (TzaBox::HasStreamFileExtension(name))
             ProbeStreamFile(name, tags);
     }
 }

@@ -21,8 +21,6 @@ namespace
 // Temperature registers by selector: 0 sensor, 1 mainboard, 2 illumination.
 constexpr uint32_t TEMPERATURE_REGISTERS[] = {TZA_REG_TEMP_SENSOR, TZA_REG_TEMP_MAINBOARD, TZA_REG_TEMP_ILLUMINATION};
 
-const char* const STREAM_FILE_EXTENSION = ".vlkstream";
-
 // The largest frame a device type can send: ToF pixels, and colour pixels times bytes per
 // colour pixel, of the camera maker's product codes.
 struct PayloadGeometry_
@@ -46,11 +44,6 @@ const PayloadGeometry_ PAYLOAD_GEOMETRY[] = {
 // Per ToF pixel at most 33 bytes of parts; 8 bytes of image trailer and 60 of Z chunk.
 constexpr uint32_t BYTES_PER_TOF_PIXEL = 33;
 constexpr uint32_t TRAILER_BYTES = 68;
-
-bool EndsWith(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 } // namespace
 
 // ---- Plain settings ---------------------------------------------------------------------
@@ -339,7 +332,7 @@ GC_ERROR TzaBox::SetGrabbingFilename(const std::string& name)
     const std::string text = name.substr(0, name.find('\0'));
     if (text.empty())
         return RetErrDirect(GC_ERR_INVALID_PARAMETER);
-    grabbing_filename = EndsWith(text, STREAM_FILE_EXTENSION) ? text : text + STREAM_FILE_EXTENSION;
+    grabbing_filename = HasStreamFileExtension(text) ? text : text + STREAM_FILE_EXTENSION;
     return GC_ERR_SUCCESS;
 }
 
