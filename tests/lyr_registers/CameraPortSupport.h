@@ -83,30 +83,7 @@ inline PORT_HANDLE RemotePortOf(LyrConsumer& consumer, DEV_HANDLE device)
 }
 
 // The library calls since the last clear, one line each ("TZAsetFrameRate h=3 value=...").
-inline std::vector<std::string> CallLog()
-{
-    size_t size = 0;
-    EXPECT_EQ(TzaSimGetCallLog(nullptr, &size), 0);
-    std::vector<char> text(size + 1, '\0');
-    EXPECT_EQ(TzaSimGetCallLog(text.data(), &size), 0);
-    std::vector<std::string> lines;
-    std::string line;
-    for (const char* c = text.data(); *c != '\0'; ++c)
-    {
-        if (*c == '\n')
-        {
-            lines.push_back(line);
-            line.clear();
-        }
-        else
-        {
-            line += *c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
+using LyrSupport::CallLog;
 
 // The operation names of the calls since the last clear, in call order.
 inline std::vector<std::string> CalledOperations()
