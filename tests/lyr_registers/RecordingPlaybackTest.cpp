@@ -75,11 +75,15 @@ TEST(RecordingPlayback, ARecordingIsListedByTheNextUpdateAndPlaysBack)
         EXPECT_EQ(port.LibParam(3), 0.0f);
         EXPECT_EQ(port.LibParam(5), 1.0f) << "a frame released";
 
-        // Continuous: the start plays (parameter 3).
+        // Continuous: the start plays (parameter 3). The playback is paused through the
+        // parameter itself first, so that only the start can set it again.
         port.Put32(Addr::AcquisitionMode, 1);
         EXPECT_EQ(port.LibParam(3), 1.0f);
         port.Put32(Addr::AcquisitionMode, 0);
         port.Put32(Addr::AcquisitionMode, 1);
+        ASSERT_EQ(port.Set<int32_t>(Addr::LibParamSelector, 3), GC_ERR_SUCCESS);
+        ASSERT_EQ(port.Set(Addr::LibParamValue, 0.0f), GC_ERR_SUCCESS);
+        ASSERT_EQ(port.LibParam(3), 0.0f) << "paused";
         port.Put32(Addr::AcquisitionStart, 1);
         EXPECT_EQ(port.LibParam(3), 1.0f);
 
