@@ -5,6 +5,7 @@
 // another module's class are ServiceHandleResolutionTest's.
 
 #include "DataStreamTestSupport.h"
+#include "RefusedHandleCalls.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,12 +19,7 @@ namespace
 {
 using namespace DataStreamTest;
 
-struct MisuseCase
-{
-    const char* name;
-    std::function<GC_ERROR()> call;
-    GC_ERROR expected;
-};
+using TestSupport::MisuseCase;
 
 class ConsumerMisuseTest : public DataStreamFixture
 {
@@ -167,83 +163,10 @@ TEST_F(ConsumerMisuseTest, ClosedAndMadeUpHandlesAreRefusedByEveryFunction)
     for (const auto& entry : refused)
     {
         const char* const label = entry.first;
-        void* const h = entry.second;
-        void* out = nullptr;
-        size_t one = 1;
-        uint32_t value = 0;
-        PORT_REGISTER_STACK_ENTRY entries[1] = {{0x490, &value, 4}};
-        DS_BUFFER_INFO_STACKED infos[1] = {};
-        DS_BUFFER_PART_INFO_STACKED parts[1] = {};
-        const std::vector<MisuseCase> cases = {
-            {"GCReadPort", [&] { size = 4; return api.GCReadPort(h, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"GCWritePort", [&] { size = 4; return api.GCWritePort(h, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"GCGetPortURL", [&] { return api.GCGetPortURL(h, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"GCGetPortInfo", [&] { return api.GCGetPortInfo(h, PORT_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"GCRegisterEvent", [&] { return api.GCRegisterEvent(h, EVENT_ERROR, &out); }, GC_ERR_INVALID_HANDLE},
-            {"GCUnregisterEvent", [&] { return api.GCUnregisterEvent(h, EVENT_ERROR); }, GC_ERR_INVALID_HANDLE},
-            {"EventGetData", [&] { return api.EventGetData(h, text, &size, 0); }, GC_ERR_INVALID_HANDLE},
-            {"EventGetDataInfo", [&] { return api.EventGetDataInfo(h, text, 8, EVENT_DATA_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"EventGetInfo", [&] { return api.EventGetInfo(h, EVENT_EVENT_TYPE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"EventFlush", [&] { return api.EventFlush(h); }, GC_ERR_INVALID_HANDLE},
-            {"EventKill", [&] { return api.EventKill(h); }, GC_ERR_INVALID_HANDLE},
-            {"TLClose", [&] { return api.TLClose(h); }, GC_ERR_INVALID_HANDLE},
-            {"TLGetInfo", [&] { return api.TLGetInfo(h, TL_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"TLGetNumInterfaces", [&] { return api.TLGetNumInterfaces(h, &number); }, GC_ERR_INVALID_HANDLE},
-            {"TLGetInterfaceID", [&] { return api.TLGetInterfaceID(h, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"TLGetInterfaceInfo", [&] { return api.TLGetInterfaceInfo(h, "x", INTERFACE_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"TLOpenInterface", [&] { return api.TLOpenInterface(h, "x", &out); }, GC_ERR_INVALID_HANDLE},
-            {"TLUpdateInterfaceList", [&] { return api.TLUpdateInterfaceList(h, nullptr, 0); }, GC_ERR_INVALID_HANDLE},
-            {"IFClose", [&] { return api.IFClose(h); }, GC_ERR_INVALID_HANDLE},
-            {"IFGetInfo", [&] { return api.IFGetInfo(h, INTERFACE_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"IFGetNumDevices", [&] { return api.IFGetNumDevices(h, &number); }, GC_ERR_INVALID_HANDLE},
-            {"IFGetDeviceID", [&] { return api.IFGetDeviceID(h, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"IFUpdateDeviceList", [&] { return api.IFUpdateDeviceList(h, nullptr, 0); }, GC_ERR_INVALID_HANDLE},
-            {"IFGetDeviceInfo", [&] { return api.IFGetDeviceInfo(h, "x", DEVICE_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"IFOpenDevice", [&] { return api.IFOpenDevice(h, "x", DEVICE_ACCESS_CONTROL, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DevGetPort", [&] { return api.DevGetPort(h, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DevGetNumDataStreams", [&] { return api.DevGetNumDataStreams(h, &number); }, GC_ERR_INVALID_HANDLE},
-            {"DevGetDataStreamID", [&] { return api.DevGetDataStreamID(h, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DevOpenDataStream", [&] { return api.DevOpenDataStream(h, "x", &out); }, GC_ERR_INVALID_HANDLE},
-            {"DevGetInfo", [&] { return api.DevGetInfo(h, DEVICE_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DevClose", [&] { return api.DevClose(h); }, GC_ERR_INVALID_HANDLE},
-            {"DSAnnounceBuffer", [&] { return api.DSAnnounceBuffer(h, text, 8, nullptr, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DSAllocAndAnnounceBuffer", [&] { return api.DSAllocAndAnnounceBuffer(h, 8, nullptr, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DSFlushQueue", [&] { return api.DSFlushQueue(h, ACQ_QUEUE_ALL_DISCARD); }, GC_ERR_INVALID_HANDLE},
-            {"DSStartAcquisition", [&] { return api.DSStartAcquisition(h, ACQ_START_FLAGS_DEFAULT, 1); }, GC_ERR_INVALID_HANDLE},
-            {"DSStopAcquisition", [&] { return api.DSStopAcquisition(h, ACQ_STOP_FLAGS_DEFAULT); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetInfo", [&] { return api.DSGetInfo(h, STREAM_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferID", [&] { return api.DSGetBufferID(h, 0, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DSClose", [&] { return api.DSClose(h); }, GC_ERR_INVALID_HANDLE},
-            {"DSRevokeBuffer s", [&] { return api.DSRevokeBuffer(h, buffer, &out, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DSRevokeBuffer b", [&] { return api.DSRevokeBuffer(stream, h, &out, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DSQueueBuffer s", [&] { return api.DSQueueBuffer(h, buffer); }, GC_ERR_INVALID_HANDLE},
-            {"DSQueueBuffer b", [&] { return api.DSQueueBuffer(stream, h); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferInfo s", [&] { return api.DSGetBufferInfo(h, buffer, BUFFER_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferInfo b", [&] { return api.DSGetBufferInfo(stream, h, BUFFER_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"GCGetNumPortURLs", [&] { return api.GCGetNumPortURLs(h, &number); }, GC_ERR_INVALID_HANDLE},
-            {"GCGetPortURLInfo", [&] { return api.GCGetPortURLInfo(h, 0, URL_INFO_URL, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"GCReadPortStacked", [&] { one = 1; return api.GCReadPortStacked(h, entries, &one); }, GC_ERR_INVALID_HANDLE},
-            {"GCWritePortStacked", [&] { one = 1; return api.GCWritePortStacked(h, entries, &one); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferChunkData s", [&] { return api.DSGetBufferChunkData(h, buffer, nullptr, &one); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferChunkData b", [&] { return api.DSGetBufferChunkData(stream, h, nullptr, &one); }, GC_ERR_INVALID_HANDLE},
-            {"IFGetParentTL", [&] { return api.IFGetParentTL(h, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DevGetParentIF", [&] { return api.DevGetParentIF(h, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetParentDev", [&] { return api.DSGetParentDev(h, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetNumBufferParts s", [&] { return api.DSGetNumBufferParts(h, buffer, &number); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetNumBufferParts b", [&] { return api.DSGetNumBufferParts(stream, h, &number); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferPartInfo s", [&] { return api.DSGetBufferPartInfo(h, buffer, 0, BUFFER_PART_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferPartInfo b", [&] { return api.DSGetBufferPartInfo(stream, h, 0, BUFFER_PART_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferInfoStacked s", [&] { return api.DSGetBufferInfoStacked(h, buffer, infos, 1); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferInfoStacked b", [&] { return api.DSGetBufferInfoStacked(stream, h, infos, 1); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferPartInfoStacked s", [&] { return api.DSGetBufferPartInfoStacked(h, buffer, parts, 1); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferPartInfoStacked b", [&] { return api.DSGetBufferPartInfoStacked(stream, h, parts, 1); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetNumBufferSegments s", [&] { return api.DSGetNumBufferSegments(h, buffer, &number); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetNumBufferSegments b", [&] { return api.DSGetNumBufferSegments(stream, h, &number); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferSegmentInfo s", [&] { return api.DSGetBufferSegmentInfo(h, buffer, 0, SEGMENT_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferSegmentInfo b", [&] { return api.DSGetBufferSegmentInfo(stream, h, 0, SEGMENT_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-        };
-        Expect(cases, std::string(label) + ": ");
-        EXPECT_EQ(out, nullptr) << label;
+        TestSupport::RefusedHandleCalls calls(api, entry.second, {text, size, type, number},
+                                              {stream, buffer, 0x490, "x", "x", "x"});
+        Expect(calls.cases, std::string(label) + ": ");
+        EXPECT_EQ(calls.out, nullptr) << label;
     }
     // Nothing was closed or changed by the refused calls.
     EXPECT_EQ(NumAnnounced(), 1u);

@@ -68,36 +68,7 @@ TEST(UnloadWhileAcquiringTest, DlcloseStopsTheLibraryThreadsBeforeTheCodeGoes)
 
 TEST(UnloadWhileAcquiringTest, ExitEndsCleanlyWhateverRunsFirstAtExit)
 {
-    // How the consumer leaves: its own exit handlers run in reverse order of registration,
-    // interleaved with the producer's static destructors.
-    enum class Leave
-    {
-        ExitWithModuleLoaded,       // the producer's statics are destroyed by exit itself
-        ExitHandlerUnloadsFirst,    // a handler registered after the start unloads the module
-        ExitHandlerRunsAfterModule  // a handler registered before the load sleeps afterwards
-    };
-    for (const Leave leave : {Leave::ExitWithModuleLoaded, Leave::ExitHandlerUnloadsFirst,
-                              Leave::ExitHandlerRunsAfterModule})
-    {
-        static ProducerModule* module = nullptr;
-        ExpectEndsCleanly(TestSupport::RunInChild([leave] {
-                              EndBeforeTheLeakCheck();
-                              if (leave == Leave::ExitHandlerRunsAfterModule)
-                                  std::atexit(LetLeftoverThreadsRun);
-                              module = new ProducerModule(); // left to exit
-                              const std::string failed = StartFreeRunningAcquisition(module->Api());
-                              if (!failed.empty())
-                                  Abandon(failed);
-                              if (leave == Leave::ExitHandlerUnloadsFirst)
-                                  std::atexit([] {
-                                      module->Unload();
-                                      LetLeftoverThreadsRun();
-                                  });
-                              std::exit(0);
-                          }),
-                          leave == Leave::ExitWithModuleLoaded      ? "exit"
-                          : leave == Leave::ExitHandlerUnloadsFirst ? "exit handler unloads"
-                                                                    : "exit handler after the module's");
-    }
+    TestSupport::ExpectEveryExitOrderEndsCleanly(&ProducerModule::DefaultProducerPath, StartFreeRunningAcquisition,
+                                                 LetLeftoverThreadsRun);
 }
 } // namespace

@@ -4,6 +4,7 @@
 // Every such call answers its code, leaves its code and a text as the last error, and
 // changes nothing the next call would trip over.
 #include "LyrProducerSupport.h"
+#include "RefusedHandleCalls.h"
 #include "TzaSimControl.h"
 #include "Watchdog.h"
 
@@ -20,13 +21,7 @@ namespace
 using namespace GenTL;
 using namespace LyrSupport;
 using Ids = std::vector<std::string>;
-
-struct Misuse_
-{
-    const char* name;
-    std::function<GC_ERROR()> call;
-    GC_ERROR expected;
-};
+using TestSupport::MisuseCase;
 
 // A camera opened with its remote port, its stream, one announced buffer and the
 // new-buffer event.
@@ -66,9 +61,9 @@ protected:
 
     // Every case answers its code and leaves it with a text as the last error; before
     // each case another call leaves a different code there.
-    void Expect(const std::vector<Misuse_>& cases, const std::string& context = "")
+    void Expect(const std::vector<MisuseCase>& cases, const std::string& context = "")
     {
-        for (const Misuse_& c : cases)
+        for (const MisuseCase& c : cases)
         {
             if (c.expected == GC_ERR_INVALID_PARAMETER)
             {
@@ -119,7 +114,7 @@ TEST_F(CameraMisuseTest, NullPointersAreRefusedAndOpenNothing)
     size_t id_size = sizeof id;
     ASSERT_EQ(api.DevGetDataStreamID(c.device, 0, id, &id_size), GC_ERR_SUCCESS);
     const std::string stream_id = id;
-    const std::vector<Misuse_> cases = {
+    const std::vector<MisuseCase> cases = {
         {"GCGetInfo", [&] { return api.GCGetInfo(TL_INFO_ID, &type, text, nullptr); }, GC_ERR_INVALID_PARAMETER},
         {"GCReadPort buffer", [&] { size = 4; return api.GCReadPort(c.remote, 0x50000010, nullptr, &size); }, GC_ERR_INVALID_PARAMETER},
         {"GCReadPort size", [&] { return api.GCReadPort(c.remote, 0x50000010, text, nullptr); }, GC_ERR_INVALID_PARAMETER},
@@ -167,7 +162,7 @@ TEST_F(CameraMisuseTest, NullPointersAreRefusedAndOpenNothing)
     };
     Expect(cases);
     // What the camera's streams do not offer at all answers so before any argument check.
-    const std::vector<Misuse_> unsupported = {
+    const std::vector<MisuseCase> unsupported = {
         {"DSGetNumFlows", [&] { return api.DSGetNumFlows(c.stream, nullptr); }, GC_ERR_NOT_IMPLEMENTED},
         {"DSGetFlowInfo", [&] { return api.DSGetFlowInfo(c.stream, 0, FLOW_INFO_SIZE, &type, text, nullptr); }, GC_ERR_NOT_IMPLEMENTED},
         {"DSAnnounceCompositeBuffer", [&] { BUFFER_HANDLE b = nullptr; return api.DSAnnounceCompositeBuffer(c.stream, 1, nullptr, nullptr, nullptr, &b); }, GC_ERR_NOT_IMPLEMENTED},
@@ -198,86 +193,19 @@ TEST_F(CameraMisuseTest, ClosedCameraMadeUpAndWrongClassHandlesAreRefusedByEvery
     const OpenCamera_& c = usb;
     for (const auto& entry : refused)
     {
+        TestSupport::RefusedHandleCalls calls(
+            api, entry.second, {text, size, type, number},
+            {c.stream, c.buffer, 0x50000010, INTERFACE_ID, USB_CAMERA_ID, NETWORK_CAMERA_ID});
         void* const h = entry.second;
-        void* out = nullptr;
-        size_t one = 1;
-        uint32_t value = 0;
-        PORT_REGISTER_STACK_ENTRY entries[1] = {{0x50000010, &value, 4}};
-        DS_BUFFER_INFO_STACKED infos[1] = {};
-        DS_BUFFER_PART_INFO_STACKED parts[1] = {};
-        const std::vector<Misuse_> cases = {
-            {"GCReadPort", [&] { size = 4; return api.GCReadPort(h, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"GCWritePort", [&] { size = 4; return api.GCWritePort(h, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"GCGetPortURL", [&] { return api.GCGetPortURL(h, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"GCGetPortInfo", [&] { return api.GCGetPortInfo(h, PORT_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"GCGetNumPortURLs", [&] { return api.GCGetNumPortURLs(h, &number); }, GC_ERR_INVALID_HANDLE},
-            {"GCGetPortURLInfo", [&] { return api.GCGetPortURLInfo(h, 0, URL_INFO_URL, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"GCReadPortStacked", [&] { one = 1; return api.GCReadPortStacked(h, entries, &one); }, GC_ERR_INVALID_HANDLE},
-            {"GCWritePortStacked", [&] { one = 1; return api.GCWritePortStacked(h, entries, &one); }, GC_ERR_INVALID_HANDLE},
-            {"GCRegisterEvent", [&] { return api.GCRegisterEvent(h, EVENT_ERROR, &out); }, GC_ERR_INVALID_HANDLE},
-            {"GCUnregisterEvent", [&] { return api.GCUnregisterEvent(h, EVENT_ERROR); }, GC_ERR_INVALID_HANDLE},
-            {"EventGetData", [&] { return api.EventGetData(h, text, &size, 0); }, GC_ERR_INVALID_HANDLE},
-            {"EventGetDataInfo", [&] { return api.EventGetDataInfo(h, text, 8, EVENT_DATA_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"EventGetInfo", [&] { return api.EventGetInfo(h, EVENT_EVENT_TYPE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"EventFlush", [&] { return api.EventFlush(h); }, GC_ERR_INVALID_HANDLE},
-            {"EventKill", [&] { return api.EventKill(h); }, GC_ERR_INVALID_HANDLE},
-            {"TLClose", [&] { return api.TLClose(h); }, GC_ERR_INVALID_HANDLE},
-            {"TLGetInfo", [&] { return api.TLGetInfo(h, TL_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"TLGetNumInterfaces", [&] { return api.TLGetNumInterfaces(h, &number); }, GC_ERR_INVALID_HANDLE},
-            {"TLGetInterfaceID", [&] { return api.TLGetInterfaceID(h, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"TLGetInterfaceInfo", [&] { return api.TLGetInterfaceInfo(h, INTERFACE_ID, INTERFACE_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"TLOpenInterface", [&] { return api.TLOpenInterface(h, INTERFACE_ID, &out); }, GC_ERR_INVALID_HANDLE},
-            {"TLUpdateInterfaceList", [&] { return api.TLUpdateInterfaceList(h, nullptr, 0); }, GC_ERR_INVALID_HANDLE},
-            {"IFClose", [&] { return api.IFClose(h); }, GC_ERR_INVALID_HANDLE},
-            {"IFGetInfo", [&] { return api.IFGetInfo(h, INTERFACE_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"IFGetNumDevices", [&] { return api.IFGetNumDevices(h, &number); }, GC_ERR_INVALID_HANDLE},
-            {"IFGetDeviceID", [&] { return api.IFGetDeviceID(h, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"IFUpdateDeviceList", [&] { return api.IFUpdateDeviceList(h, nullptr, 0); }, GC_ERR_INVALID_HANDLE},
-            {"IFGetDeviceInfo", [&] { return api.IFGetDeviceInfo(h, USB_CAMERA_ID, DEVICE_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"IFOpenDevice", [&] { return api.IFOpenDevice(h, NETWORK_CAMERA_ID, DEVICE_ACCESS_CONTROL, &out); }, GC_ERR_INVALID_HANDLE},
-            {"IFGetParentTL", [&] { return api.IFGetParentTL(h, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DevGetPort", [&] { return api.DevGetPort(h, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DevGetNumDataStreams", [&] { return api.DevGetNumDataStreams(h, &number); }, GC_ERR_INVALID_HANDLE},
-            {"DevGetDataStreamID", [&] { return api.DevGetDataStreamID(h, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DevOpenDataStream", [&] { return api.DevOpenDataStream(h, "x", &out); }, GC_ERR_INVALID_HANDLE},
-            {"DevGetInfo", [&] { return api.DevGetInfo(h, DEVICE_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DevGetParentIF", [&] { return api.DevGetParentIF(h, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DevClose", [&] { return api.DevClose(h); }, GC_ERR_INVALID_HANDLE},
-            {"DSAnnounceBuffer", [&] { return api.DSAnnounceBuffer(h, text, 8, nullptr, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DSAllocAndAnnounceBuffer", [&] { return api.DSAllocAndAnnounceBuffer(h, 8, nullptr, &out); }, GC_ERR_INVALID_HANDLE},
+        void*& out = calls.out;
+        // And the stream functions the camera's streams do not offer: the handle is refused all the same.
+        calls.cases.insert(calls.cases.end(), {
             {"DSAnnounceCompositeBuffer", [&] { void* segment = text; size_t length = 8; return api.DSAnnounceCompositeBuffer(h, 1, &segment, &length, nullptr, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DSFlushQueue", [&] { return api.DSFlushQueue(h, ACQ_QUEUE_ALL_DISCARD); }, GC_ERR_INVALID_HANDLE},
-            {"DSStartAcquisition", [&] { return api.DSStartAcquisition(h, ACQ_START_FLAGS_DEFAULT, 1); }, GC_ERR_INVALID_HANDLE},
-            {"DSStopAcquisition", [&] { return api.DSStopAcquisition(h, ACQ_STOP_FLAGS_DEFAULT); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetInfo", [&] { return api.DSGetInfo(h, STREAM_INFO_ID, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferID", [&] { return api.DSGetBufferID(h, 0, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetParentDev", [&] { return api.DSGetParentDev(h, &out); }, GC_ERR_INVALID_HANDLE},
             {"DSGetNumFlows", [&] { return api.DSGetNumFlows(h, &number); }, GC_ERR_INVALID_HANDLE},
             {"DSGetFlowInfo", [&] { return api.DSGetFlowInfo(h, 0, FLOW_INFO_SIZE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DSClose", [&] { return api.DSClose(h); }, GC_ERR_INVALID_HANDLE},
-            {"DSRevokeBuffer s", [&] { return api.DSRevokeBuffer(h, c.buffer, &out, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DSRevokeBuffer b", [&] { return api.DSRevokeBuffer(c.stream, h, &out, &out); }, GC_ERR_INVALID_HANDLE},
-            {"DSQueueBuffer s", [&] { return api.DSQueueBuffer(h, c.buffer); }, GC_ERR_INVALID_HANDLE},
-            {"DSQueueBuffer b", [&] { return api.DSQueueBuffer(c.stream, h); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferInfo s", [&] { return api.DSGetBufferInfo(h, c.buffer, BUFFER_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferInfo b", [&] { return api.DSGetBufferInfo(c.stream, h, BUFFER_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferChunkData s", [&] { return api.DSGetBufferChunkData(h, c.buffer, nullptr, &one); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferChunkData b", [&] { return api.DSGetBufferChunkData(c.stream, h, nullptr, &one); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetNumBufferParts s", [&] { return api.DSGetNumBufferParts(h, c.buffer, &number); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetNumBufferParts b", [&] { return api.DSGetNumBufferParts(c.stream, h, &number); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferPartInfo s", [&] { return api.DSGetBufferPartInfo(h, c.buffer, 0, BUFFER_PART_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferPartInfo b", [&] { return api.DSGetBufferPartInfo(c.stream, h, 0, BUFFER_PART_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferInfoStacked s", [&] { return api.DSGetBufferInfoStacked(h, c.buffer, infos, 1); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferInfoStacked b", [&] { return api.DSGetBufferInfoStacked(c.stream, h, infos, 1); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferPartInfoStacked s", [&] { return api.DSGetBufferPartInfoStacked(h, c.buffer, parts, 1); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferPartInfoStacked b", [&] { return api.DSGetBufferPartInfoStacked(c.stream, h, parts, 1); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetNumBufferSegments s", [&] { return api.DSGetNumBufferSegments(h, c.buffer, &number); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetNumBufferSegments b", [&] { return api.DSGetNumBufferSegments(c.stream, h, &number); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferSegmentInfo s", [&] { return api.DSGetBufferSegmentInfo(h, c.buffer, 0, SEGMENT_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-            {"DSGetBufferSegmentInfo b", [&] { return api.DSGetBufferSegmentInfo(c.stream, h, 0, SEGMENT_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
-        };
-        Expect(cases, std::string(entry.first) + ": ");
-        EXPECT_EQ(out, nullptr) << entry.first;
+        });
+        Expect(calls.cases, std::string(entry.first) + ": ");
+        EXPECT_EQ(calls.out, nullptr) << entry.first;
     }
     EXPECT_EQ(Live().handles, 1u) << "the closed camera stays closed, the other open";
     ExpectStreams(usb);
@@ -290,7 +218,7 @@ TEST_F(CameraMisuseTest, AnotherCamerasBufferAndOtherModulesClassesAreRefused)
     const OpenCamera_& a = usb;
     const OpenCamera_& b = network;
     void* out = nullptr;
-    const std::vector<Misuse_> cases = {
+    const std::vector<MisuseCase> cases = {
         {"DSQueueBuffer of the other stream's buffer", [&] { return api.DSQueueBuffer(a.stream, b.buffer); }, GC_ERR_INVALID_HANDLE},
         {"DSRevokeBuffer of the other stream's buffer", [&] { return api.DSRevokeBuffer(a.stream, b.buffer, &out, &out); }, GC_ERR_INVALID_HANDLE},
         {"DSGetBufferInfo of the other stream's buffer", [&] { return api.DSGetBufferInfo(a.stream, b.buffer, BUFFER_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
@@ -320,7 +248,7 @@ TEST_F(CameraMisuseTest, SizesIndicesCommandsAndAddressesBeyondWhatIsOfferedAreR
     const OpenCamera_& c = usb;
     const TL_HANDLE system = consumer.system;
     const IF_HANDLE itf = consumer.itf;
-    const std::vector<Misuse_> cases = {
+    const std::vector<MisuseCase> cases = {
         {"DevGetInfo ID into 2 bytes", [&] { size = 2; return api.DevGetInfo(c.device, DEVICE_INFO_ID, &type, text, &size); }, GC_ERR_BUFFER_TOO_SMALL},
         {"DevGetInfo model into 1 byte", [&] { size = 1; return api.DevGetInfo(c.device, DEVICE_INFO_MODEL, &type, text, &size); }, GC_ERR_BUFFER_TOO_SMALL},
         {"IFGetDeviceInfo vendor into 1 byte", [&] { size = 1; return api.IFGetDeviceInfo(itf, USB_CAMERA_ID, DEVICE_INFO_VENDOR, &type, text, &size); }, GC_ERR_BUFFER_TOO_SMALL},
@@ -349,7 +277,7 @@ TEST_F(CameraMisuseTest, SizesIndicesCommandsAndAddressesBeyondWhatIsOfferedAreR
     Expect(cases);
     for (const int32_t cmd : {-1, INT32_MAX})
     {
-        const std::vector<Misuse_> commands = {
+        const std::vector<MisuseCase> commands = {
             {"GCGetInfo", [&] { return api.GCGetInfo(cmd, &type, text, &size); }, GC_ERR_NOT_IMPLEMENTED},
             {"TLGetInfo", [&] { return api.TLGetInfo(system, cmd, &type, text, &size); }, GC_ERR_NOT_IMPLEMENTED},
             {"TLGetInterfaceInfo", [&] { return api.TLGetInterfaceInfo(system, INTERFACE_ID, cmd, &type, text, &size); }, GC_ERR_NOT_IMPLEMENTED},

@@ -61,34 +61,6 @@ TEST(UnloadWhileStreamingTest, DlcloseStopsTheCameraProducersThreadsBeforeTheCod
 
 TEST(UnloadWhileStreamingTest, ExitEndsCleanlyWhateverRunsFirstAtExit)
 {
-    enum class Leave
-    {
-        ExitWithModuleLoaded,       // the producer's statics are destroyed by exit itself
-        ExitHandlerUnloadsFirst,    // a handler registered after the start unloads the module
-        ExitHandlerRunsAfterModule  // a handler registered before the load sleeps afterwards
-    };
-    for (const Leave leave : {Leave::ExitWithModuleLoaded, Leave::ExitHandlerUnloadsFirst,
-                              Leave::ExitHandlerRunsAfterModule})
-    {
-        static TestSupport::ProducerModule* module = nullptr;
-        ExpectEndsCleanly(TestSupport::RunInChild([leave] {
-                              EndBeforeTheLeakCheck();
-                              if (leave == Leave::ExitHandlerRunsAfterModule)
-                                  std::atexit(LetLeftoverThreadsRun);
-                              module = new TestSupport::ProducerModule(CameraProducerPath());  // left to exit
-                              const std::string failed = StartStreaming(module->Api());
-                              if (!failed.empty())
-                                  Abandon(failed);
-                              if (leave == Leave::ExitHandlerUnloadsFirst)
-                                  std::atexit([] {
-                                      module->Unload();
-                                      LetLeftoverThreadsRun();
-                                  });
-                              std::exit(0);
-                          }),
-                          leave == Leave::ExitWithModuleLoaded      ? "exit"
-                          : leave == Leave::ExitHandlerUnloadsFirst ? "exit handler unloads"
-                                                                    : "exit handler after the module's");
-    }
+    TestSupport::ExpectEveryExitOrderEndsCleanly(CameraProducerPath, StartStreaming, LetLeftoverThreadsRun);
 }
 } // namespace

@@ -225,12 +225,6 @@ const Feature_ features[] = {
     {Doc::Remote, "Integer", "LibParamSelector", "Custom", "LibParam select", "Beginner", "", "LibParamSelector_Val"},
     {Doc::Remote, "Float", "LibParamValue", "Custom", "LibParam value", "Beginner", "", "LibParamValue_Val"},
 };
-
-std::string ChildTextOrEmpty(const XmlElement& node, const char* element)
-{
-    const XmlElement* child = node.Child(element);
-    return child ? child->text : std::string();
-}
 } // namespace
 
 TEST(XmlFeatures, CategoriesHoldTheirFeatures)

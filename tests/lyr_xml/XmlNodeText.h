@@ -19,6 +19,13 @@ inline std::string Joined(const XmlElement& node, const std::string& element)
     return joined;
 }
 
+// The text of the first child element of that name; empty when there is none.
+inline std::string ChildTextOrEmpty(const XmlElement& node, const char* element)
+{
+    const XmlElement* child = node.Child(element);
+    return child ? child->text : std::string();
+}
+
 // A node addressed as "Node" or "Enumeration/Entry".
 inline const XmlElement& Addressed(Doc doc, const std::string& path)
 {

@@ -83,12 +83,6 @@ const Caching_* Find(Doc doc, const std::string& name)
             return &row;
     return nullptr;
 }
-
-std::string ChildTextOrEmpty(const XmlElement& node, const char* element)
-{
-    const XmlElement* child = node.Child(element);
-    return child ? child->text : std::string();
-}
 } // namespace
 
 // Register nodes outside the table carry no caching element and no invalidator.

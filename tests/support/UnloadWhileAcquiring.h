@@ -80,6 +80,49 @@ inline void ExpectEndsCleanly(const ChildResult& result, const char* how)
         << result.stderr_text;
 }
 
+// A consumer that leaves by exit while an acquisition runs, in each order of its own exit
+// handlers (run in reverse order of registration) and the producer's static destructors:
+// each in a child, which must end cleanly. The child loads the producer at
+// `producer_path()`, `start` walks it to a running acquisition (answering the step that
+// failed, or nothing), and `let_leftover_threads_run` waits long enough for a thread left
+// running to fall over.
+inline void ExpectEveryExitOrderEndsCleanly(std::string (*producer_path)(), std::string (*start)(const GenTLApi&),
+                                            void (*let_leftover_threads_run)())
+{
+    enum class Leave
+    {
+        ExitWithModuleLoaded,       // the producer's statics are destroyed by exit itself
+        ExitHandlerUnloadsFirst,    // a handler registered after the start unloads the module
+        ExitHandlerRunsAfterModule  // a handler registered before the load sleeps afterwards
+    };
+    // What the exit handlers reach; they take no captures.
+    static ProducerModule* module = nullptr;
+    static void (*let_threads_run)() = nullptr;
+    let_threads_run = let_leftover_threads_run;
+    for (const Leave leave : {Leave::ExitWithModuleLoaded, Leave::ExitHandlerUnloadsFirst,
+                              Leave::ExitHandlerRunsAfterModule})
+    {
+        ExpectEndsCleanly(RunInChild([leave, producer_path, start] {
+                              EndBeforeTheLeakCheck();
+                              if (leave == Leave::ExitHandlerRunsAfterModule)
+                                  std::atexit(let_threads_run);
+                              module = new ProducerModule(producer_path());  // left to exit
+                              const std::string failed = start(module->Api());
+                              if (!failed.empty())
+                                  Abandon(failed);
+                              if (leave == Leave::ExitHandlerUnloadsFirst)
+                                  std::atexit([] {
+                                      module->Unload();
+                                      let_threads_run();
+                                  });
+                              std::exit(0);
+                          }),
+                          leave == Leave::ExitWithModuleLoaded      ? "exit"
+                          : leave == Leave::ExitHandlerUnloadsFirst ? "exit handler unloads"
+                                                                    : "exit handler after the module's");
+    }
+}
+
 } // namespace TestSupport
 
 #endif

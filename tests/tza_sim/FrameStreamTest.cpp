@@ -10,18 +10,6 @@
 
 using namespace tzasim_test;
 
-namespace {
-
-uint32_t readControl(TZA_Handle h) {
-  uint32_t v = 0;
-  EXPECT_EQ(TZAreadRegister(h, TZA_REG_CONTROL, &v, nullptr), TZA_StatusOk);
-  return v;
-}
-
-void writeControl(TZA_Handle h, uint32_t v) { ASSERT_EQ(TZAwriteRegister(h, TZA_REG_CONTROL, &v, nullptr), TZA_StatusOk); }
-
-}  // namespace
-
 TEST(TzaSimFrameStream, PacedFramesFollowTheFrameRate) {
   configure("bus=usb,type=0x0101,fps=0.1");
   Handle h = openCamera();

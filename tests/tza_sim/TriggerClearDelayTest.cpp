@@ -9,14 +9,6 @@ using namespace tzasim_test;
 
 namespace {
 
-uint32_t readControl(TZA_Handle h) {
-  uint32_t v = 0;
-  EXPECT_EQ(TZAreadRegister(h, TZA_REG_CONTROL, &v, nullptr), TZA_StatusOk);
-  return v;
-}
-
-void writeControl(TZA_Handle h, uint32_t v) { ASSERT_EQ(TZAwriteRegister(h, TZA_REG_CONTROL, &v, nullptr), TZA_StatusOk); }
-
 // Longer than any test runs: the bit stays set for the whole test.
 constexpr uint32_t kForever = 60000;
 

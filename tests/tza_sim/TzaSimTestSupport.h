@@ -110,6 +110,17 @@ inline TZA_Status fetch(TZA_Handle h, Frame& frame, uint32_t timeoutMs = 2000) {
   return TZAgetFrame(h, frame.out(), timeoutMs);
 }
 
+// The camera's control register.
+inline uint32_t readControl(TZA_Handle h) {
+  uint32_t v = 0;
+  EXPECT_EQ(TZAreadRegister(h, TZA_REG_CONTROL, &v, nullptr), TZA_StatusOk);
+  return v;
+}
+
+inline void writeControl(TZA_Handle h, uint32_t v) {
+  ASSERT_EQ(TZAwriteRegister(h, TZA_REG_CONTROL, &v, nullptr), TZA_StatusOk);
+}
+
 inline const TZA_Channel* findChannel(const TZA_Frame* f, uint32_t id, int nth = 0) {
   for (uint8_t i = 0; i < f->channelCount; ++i)
     if (f->channels[i]->id == id && nth-- == 0) return f->channels[i];

@@ -1,5 +1,6 @@
 // The test-control interface (TzaSimControl.h).
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <string>
 
@@ -13,6 +14,8 @@
 using namespace tzasim;
 
 namespace {
+
+constexpr uint32_t kMaxTriggerClearDelayMs = 60000;
 
 template <class F>
 TZA_Status control(F&& body) noexcept {
@@ -71,6 +74,11 @@ TZA_Status TzaSimSetMalformations(int32_t camera, uint32_t mask) {
 TZA_Status TzaSimSetRegister(int32_t camera, uint32_t address, uint32_t value) {
   if (address >= TZA_REGISTER_COUNT) return TZA_StatusInvalidParameter;
   return forCameras(camera, [&](LiveCamera& c) { c.storeRegister(address, value); });
+}
+
+TZA_Status TzaSimSetTriggerClearDelay(int32_t camera, uint32_t milliseconds) {
+  if (milliseconds > kMaxTriggerClearDelayMs) return TZA_StatusInvalidParameter;
+  return forCameras(camera, [&](LiveCamera& c) { c.setTriggerClearDelay(std::chrono::milliseconds(milliseconds)); });
 }
 
 TZA_Status TzaSimSetUnpaced(int unpaced) {
