@@ -2,7 +2,7 @@
 #define GENTL_CORE_GENTL_SRV_LOGGED_LINE_H
 
 // The two lines the call tracer writes for one call, and the texts of the argument
-// kinds that only the tracer uses (handles, size pointers, enumeration values).
+// kinds that only the tracer uses (handles, size pointers).
 
 #include "GenTL_v1_6.h"
 
@@ -40,7 +40,6 @@ private:
 std::string HandleValue(const void* handle);
 // The pointer and, in brackets, the size it points to.
 std::string SizePointerValue(const size_t* size);
-std::string EnumValue(int value, const char* (*name)(int));
 
 // The size a caller declared before a call. A buffer the call filled is dumped no
 // further than the smaller of the sizes before and after the call: a call that reports
