@@ -42,6 +42,12 @@ TraceLine& TraceLine::InfoArguments(const GenTL::INFO_DATATYPE* piType, const vo
                                                                                           SizePointerValue(piSize));
 }
 
+TraceLine& TraceLine::InfoResults(const GenTL::INFO_DATATYPE* piType, const void* pBuffer, const size_t* piSize,
+                                  DeclaredSize& declared)
+{
+    return Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize)));
+}
+
 void TraceLine::Write()
 {
     if (is_call)

@@ -13,34 +13,6 @@
 namespace GenTLCore
 {
 
-// One trace line: "Called <function> (<items>)" before a call, "...returned <rc> [<name>]"
-// followed by ", <item>" for each output after it. Written as one log message.
-class TraceLine
-{
-public:
-    static TraceLine Call(const char* function);
-    static TraceLine Return(GenTL::GC_ERROR rc);
-
-    TraceLine& Item(const char* label, const std::string& value);
-    // Items that carry their own labels, as the get-info outputs do.
-    TraceLine& Items(const std::string& labelled_items);
-    // The three trailing arguments every get-info call has.
-    TraceLine& InfoArguments(const GenTL::INFO_DATATYPE* piType, const void* pBuffer, const size_t* piSize);
-
-    void Write();
-
-private:
-    TraceLine(std::string start, bool is_call);
-
-    std::string text;
-    bool is_call;
-    bool separate; // an item written before needs ", " after it
-};
-
-std::string HandleValue(const void* handle);
-// The pointer and, in brackets, the size it points to.
-std::string SizePointerValue(const size_t* size);
-
 // The size a caller declared before a call. A buffer the call filled is dumped no
 // further than the smaller of the sizes before and after the call: a call that reports
 // a larger size than the buffer has (a size query's answer, a failure) must not make the
@@ -64,6 +36,37 @@ private:
     size_t before;
     size_t bound = 0;
 };
+
+// One trace line: "Called <function> (<items>)" before a call, "...returned <rc> [<name>]"
+// followed by ", <item>" for each output after it. Written as one log message.
+class TraceLine
+{
+public:
+    static TraceLine Call(const char* function);
+    static TraceLine Return(GenTL::GC_ERROR rc);
+
+    TraceLine& Item(const char* label, const std::string& value);
+    // The three trailing arguments every get-info call has.
+    TraceLine& InfoArguments(const GenTL::INFO_DATATYPE* piType, const void* pBuffer, const size_t* piSize);
+    // Their values after the call, the buffer read within the size `declared` before it.
+    TraceLine& InfoResults(const GenTL::INFO_DATATYPE* piType, const void* pBuffer, const size_t* piSize,
+                           DeclaredSize& declared);
+
+    void Write();
+
+private:
+    TraceLine(std::string start, bool is_call);
+    // Items that carry their own labels, as the get-info outputs do.
+    TraceLine& Items(const std::string& labelled_items);
+
+    std::string text;
+    bool is_call;
+    bool separate; // an item written before needs ", " after it
+};
+
+std::string HandleValue(const void* handle);
+// The pointer and, in brackets, the size it points to.
+std::string SizePointerValue(const size_t* size);
 
 } // namespace GenTLCore
 
