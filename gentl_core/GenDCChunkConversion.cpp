@@ -16,15 +16,7 @@ namespace GenTLCore
 {
 namespace
 {
-constexpr uint64_t TRAILER_SIZE = 8;
-constexpr size_t TRAILER_LENGTH = 4;
-
-uint32_t ReadU32(const uint8_t* p, bool big_endian)
-{
-    if (big_endian)
-        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-    return GenDCLayout::ReadLE32(p);
-}
+using namespace GenDCLayout;
 
 void SwapU32(uint8_t* p)
 {
@@ -49,26 +41,23 @@ WalkEnd WalkTrailers(uint8_t* base, uint64_t size, bool big_endian, bool drop_le
     chunks_start = size;
     while (position != 0)
     {
-        if (position < TRAILER_SIZE)
+        TrailedChunk chunk;
+        if (!ChunkEndingAt(base, position, big_endian, chunk))
             return WalkEnd::BROKEN;
-        uint8_t* trailer = base + (position - TRAILER_SIZE);
-        const uint64_t length = ReadU32(trailer + TRAILER_LENGTH, big_endian);
-        if (position < length + TRAILER_SIZE)
-            return WalkEnd::BROKEN;
-        const uint64_t start = position - (length + TRAILER_SIZE);
-        if (drop_leading && start == 0)
+        uint8_t* trailer = base + (position - ChunkTrailer::SIZE);
+        if (drop_leading && chunk.start == 0)
         {
             if (rewrite)
-                std::memset(trailer, 0, TRAILER_SIZE);
+                std::memset(trailer, 0, ChunkTrailer::SIZE);
             return WalkEnd::DROPPED_LEADING;
         }
         if (rewrite && big_endian)
         {
-            SwapU32(trailer);
-            SwapU32(trailer + TRAILER_LENGTH);
+            SwapU32(trailer + ChunkTrailer::ID);
+            SwapU32(trailer + ChunkTrailer::LENGTH);
         }
-        chunks_start = start;
-        position = start;
+        chunks_start = chunk.start;
+        position = chunk.start;
     }
     return WalkEnd::REACHED_START;
 }

@@ -1,8 +1,8 @@
 #ifndef GENTL_CORE_GENDC_LAYOUT_H
 #define GENTL_CORE_GENDC_LAYOUT_H
 
-// Byte layouts of the GenDC headers and of the flow mapping table: sizes, header types and
-// the offset of every field within its header. Headers are never overlaid with structs;
+// Byte layouts of the GenDC headers, of the flow mapping table and of the chunk trailers a
+// chunk part carries: sizes, header types and the offset of every field within its header. Headers are never overlaid with structs;
 // each field is read and written little-endian, byte by byte, at these offsets, so the
 // code neither depends on the host's byte order nor reads unaligned memory.
 
@@ -134,6 +134,11 @@ inline uint64_t ReadLE64(const uint8_t* p)
     return uint64_t(ReadLE32(p)) | (uint64_t(ReadLE32(p + 4)) << 32);
 }
 
+inline uint32_t ReadBE32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
 inline void WriteLE16(uint8_t* p, uint16_t value)
 {
     p[0] = static_cast<uint8_t>(value);
@@ -150,6 +155,42 @@ inline void WriteLE64(uint8_t* p, uint64_t value)
 {
     for (int i = 0; i < 8; ++i)
         p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The trailer that follows each chunk of chunk data: the chunk's ID, then its length. A
+// chain is walked from its end. GenDC chunk parts and USB3 Vision hold trailers
+// little-endian, GigE Vision big-endian.
+struct ChunkTrailer
+{
+    static constexpr uint64_t SIZE = 8;
+    static constexpr size_t ID = 0;
+    static constexpr size_t LENGTH = 4;
+};
+
+// One chunk of a chain, as its trailer describes it.
+struct TrailedChunk
+{
+    uint32_t id = 0;
+    uint64_t length = 0;
+    uint64_t start = 0;  // where its data begin, from the start of the area
+};
+
+// Reads the chunk whose trailer ends `end` bytes into `area`. The trailers are untrusted:
+// false for a broken chain, where fewer bytes than a trailer lie before `end` or the length
+// reaches before the area's start. Checked in 64 bits, so no length wraps.
+inline bool ChunkEndingAt(const uint8_t* area, uint64_t end, bool big_endian, TrailedChunk& chunk)
+{
+    if (end < ChunkTrailer::SIZE)
+        return false;
+    const uint8_t* trailer = area + (end - ChunkTrailer::SIZE);
+    auto field = [&](size_t offset) { return big_endian ? ReadBE32(trailer + offset) : ReadLE32(trailer + offset); };
+    const uint64_t length = field(ChunkTrailer::LENGTH);
+    if (length + ChunkTrailer::SIZE > end)
+        return false;
+    chunk.id = field(ChunkTrailer::ID);
+    chunk.length = length;
+    chunk.start = end - (length + ChunkTrailer::SIZE);
+    return true;
 }
 
 } // namespace GenDCLayout

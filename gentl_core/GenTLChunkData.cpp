@@ -8,6 +8,7 @@
 #include "GenTLBuffer.h"
 
 #include "ErrorHandling.h"
+#include "GenDCLayout.h"
 #include "InfoCommandHandling.h"
 
 #include <cstring>
@@ -16,20 +17,9 @@ namespace GenTLCore
 {
 namespace
 {
-constexpr uint64_t TRAILER_SIZE = 8;
-
 const char* const U3V_LAYOUT_ERROR = "GetBufferChunkData: invalid U3V chunk data layout discovered";
 const char* const GEV_LAYOUT_ERROR = "GetBufferChunkData: invalid GEV chunk data layout discovered";
 const char* const GENDC_LAYOUT_ERROR = "GetBufferChunkData: invalid GenDC chunk data layout discovered";
-
-uint32_t ReadU32(const uint8_t* bytes, bool big_endian)
-{
-    uint8_t b[4];
-    std::memcpy(b, bytes, sizeof(b));
-    if (big_endian)
-        return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-    return (uint32_t(b[3]) << 24) | (uint32_t(b[2]) << 16) | (uint32_t(b[1]) << 8) | uint32_t(b[0]);
-}
 
 // Walks the trailers of `length` bytes at `area` from the end and appends one entry per
 // chunk. False for a broken chain: a remainder shorter than a trailer, or a chunk length
@@ -40,19 +30,15 @@ bool WalkChunkTrailers(const uint8_t* area, uint64_t length, bool big_endian,
     uint64_t pos = length;
     while (pos != 0)
     {
-        if (pos < TRAILER_SIZE)
+        GenDCLayout::TrailedChunk chunk;
+        if (!GenDCLayout::ChunkEndingAt(area, pos, big_endian, chunk))
             return false;
-        const uint8_t* trailer = area + (pos - TRAILER_SIZE);
-        const uint64_t id = ReadU32(trailer, big_endian);
-        const uint64_t chunk_length = ReadU32(trailer + 4, big_endian);
-        if (chunk_length + TRAILER_SIZE > pos)
-            return false;
-        pos -= chunk_length + TRAILER_SIZE;
         GenTL::S_SINGLE_CHUNK_DATA entry;
-        entry.ChunkID = id;
-        entry.ChunkOffset = static_cast<ptrdiff_t>(pos);
-        entry.ChunkLength = static_cast<size_t>(chunk_length);
+        entry.ChunkID = chunk.id;
+        entry.ChunkOffset = static_cast<ptrdiff_t>(chunk.start);
+        entry.ChunkLength = static_cast<size_t>(chunk.length);
         out.push_back(entry);
+        pos = chunk.start;
     }
     return true;
 }

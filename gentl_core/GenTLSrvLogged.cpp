@@ -61,7 +61,7 @@ GC_ERROR GenTLSrvLogged::GCGetInfo(TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, 
         .InfoArguments(piType, pBuffer, piSize)
         .Write();
     const GC_ERROR rc = wrapped->GCGetInfo(iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -164,7 +164,7 @@ GC_ERROR GenTLSrvLogged::GCGetPortInfo(PORT_HANDLE hPort, PORT_INFO_CMD iInfoCmd
         .InfoArguments(piType, pBuffer, piSize)
         .Write();
     const GC_ERROR rc = wrapped->GCGetPortInfo(hPort, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -229,9 +229,7 @@ GC_ERROR GenTLSrvLogged::EventGetDataInfo(EVENT_HANDLE hEvent, const void* pInBu
         .InfoArguments(piType, pOutBuffer, piOutSize)
         .Write();
     const GC_ERROR rc = wrapped->EventGetDataInfo(hEvent, pInBuffer, iInSize, iInfoCmd, piType, pOutBuffer, piOutSize);
-    TraceLine::Return(rc)
-        .Items(DumpInfoCmdValsWithin(piType, pOutBuffer, piOutSize, declared.Within(piOutSize)))
-        .Write();
+    TraceLine::Return(rc).InfoResults(piType, pOutBuffer, piOutSize, declared).Write();
     return rc;
 }
 
@@ -247,7 +245,7 @@ GC_ERROR GenTLSrvLogged::EventGetInfo(EVENT_HANDLE hEvent, EVENT_INFO_CMD iInfoC
         .InfoArguments(piType, pBuffer, piSize)
         .Write();
     const GC_ERROR rc = wrapped->EventGetInfo(hEvent, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -303,7 +301,7 @@ GC_ERROR GenTLSrvLogged::TLGetInfo(TL_HANDLE hTL, TL_INFO_CMD iInfoCmd, INFO_DAT
         .InfoArguments(piType, pBuffer, piSize)
         .Write();
     const GC_ERROR rc = wrapped->TLGetInfo(hTL, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -348,7 +346,7 @@ GC_ERROR GenTLSrvLogged::TLGetInterfaceInfo(TL_HANDLE hTL, const char* sIfaceID,
         .InfoArguments(piType, pBuffer, piSize)
         .Write();
     const GC_ERROR rc = wrapped->TLGetInterfaceInfo(hTL, sIfaceID, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -402,7 +400,7 @@ GC_ERROR GenTLSrvLogged::IFGetInfo(IF_HANDLE hIface, INTERFACE_INFO_CMD iInfoCmd
         .InfoArguments(piType, pBuffer, piSize)
         .Write();
     const GC_ERROR rc = wrapped->IFGetInfo(hIface, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -464,7 +462,7 @@ GC_ERROR GenTLSrvLogged::IFGetDeviceInfo(IF_HANDLE hIface, const char* sDeviceID
         .InfoArguments(piType, pBuffer, piSize)
         .Write();
     const GC_ERROR rc = wrapped->IFGetDeviceInfo(hIface, sDeviceID, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -556,7 +554,7 @@ GC_ERROR GenTLSrvLogged::DevGetInfo(DEV_HANDLE hDevice, DEVICE_INFO_CMD iInfoCmd
         .InfoArguments(piType, pBuffer, piSize)
         .Write();
     const GC_ERROR rc = wrapped->DevGetInfo(hDevice, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -656,7 +654,7 @@ GC_ERROR GenTLSrvLogged::DSGetInfo(DS_HANDLE hDataStream, STREAM_INFO_CMD iInfoC
         .InfoArguments(piType, pBuffer, piSize)
         .Write();
     const GC_ERROR rc = wrapped->DSGetInfo(hDataStream, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -726,7 +724,7 @@ GC_ERROR GenTLSrvLogged::DSGetBufferInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hB
         .InfoArguments(piType, pBuffer, piSize)
         .Write();
     const GC_ERROR rc = wrapped->DSGetBufferInfo(hDataStream, hBuffer, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -753,7 +751,7 @@ GC_ERROR GenTLSrvLogged::GCGetPortURLInfo(PORT_HANDLE hPort, uint32_t iURLIndex,
         .InfoArguments(piType, pBuffer, piSize)
         .Write();
     const GC_ERROR rc = wrapped->GCGetPortURLInfo(hPort, iURLIndex, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -876,7 +874,7 @@ GC_ERROR GenTLSrvLogged::DSGetBufferPartInfo(DS_HANDLE hDataStream, BUFFER_HANDL
         .Write();
     const GC_ERROR rc =
         wrapped->DSGetBufferPartInfo(hDataStream, hBuffer, iPartIndex, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -957,7 +955,7 @@ GC_ERROR GenTLSrvLogged::DSGetFlowInfo(DS_HANDLE hDataStream, uint32_t iFlowInde
         .InfoArguments(piType, pBuffer, piSize)
         .Write();
     const GC_ERROR rc = wrapped->DSGetFlowInfo(hDataStream, iFlowIndex, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 
@@ -993,7 +991,7 @@ GC_ERROR GenTLSrvLogged::DSGetBufferSegmentInfo(DS_HANDLE hDataStream, BUFFER_HA
         .Write();
     const GC_ERROR rc =
         wrapped->DSGetBufferSegmentInfo(hDataStream, hBuffer, iSegmentIndex, iInfoCmd, piType, pBuffer, piSize);
-    TraceLine::Return(rc).Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize))).Write();
+    TraceLine::Return(rc).InfoResults(piType, pBuffer, piSize, declared).Write();
     return rc;
 }
 

@@ -170,7 +170,7 @@ std::string DumpInfoCmdValsWithin(const INFO_DATATYPE* piType, const void* pBuff
     std::ostringstream text;
     text << "*piType=";
     if (piType != nullptr)
-        text << *piType << " [" << DataTypeToStr(*piType) << "]";
+        text << EnumValue(*piType, DataTypeToStr);
     else
         text << NULL_TEXT;
     text << ", *pBuffer=" << DumpInfoBuffer(pBuffer, piType, dump_size) << ", *piSize=";
@@ -214,11 +214,16 @@ std::string DumpDereferencedPointer<bool>(const bool* pointer)
     return ReadValue<unsigned char>(pointer) != 0 ? "true" : "false";
 }
 
+std::string EnumValue(int value, const char* (*name)(int))
+{
+    return std::to_string(value) + " [" + name(value) + "]";
+}
+
 std::string DumpDereferencedPointer(const int* pointer, const char* (*name)(int))
 {
     if (pointer == nullptr)
         return NULL_TEXT;
-    return std::to_string(*pointer) + " [" + name(*pointer) + "]";
+    return EnumValue(*pointer, name);
 }
 
 } // namespace GenTLCore

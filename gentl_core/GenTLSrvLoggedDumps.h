@@ -56,7 +56,9 @@ std::string DumpDereferencedPointer(const T* pointer)
 template <>
 std::string DumpDereferencedPointer<bool>(const bool* pointer);
 
-// A code with its name, as in -1009 [GC_ERR_INVALID_PARAMETER].
+// A code or enumeration value with its name, as in -1009 [GC_ERR_INVALID_PARAMETER].
+std::string EnumValue(int value, const char* (*name)(int));
+// The code behind the pointer, as EnumValue shows it.
 std::string DumpDereferencedPointer(const int* pointer, const char* (*name)(int));
 
 // The first bytes of `*count` records of type T. The byte count saturates, so a made-up

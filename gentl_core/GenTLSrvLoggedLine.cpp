@@ -19,7 +19,7 @@ TraceLine TraceLine::Call(const char* function)
 
 TraceLine TraceLine::Return(GenTL::GC_ERROR rc)
 {
-    return TraceLine("...returned " + std::to_string(rc) + " [" + RetValToStr(rc) + "]", false);
+    return TraceLine("...returned " + EnumValue(rc, RetValToStr), false);
 }
 
 TraceLine& TraceLine::Items(const std::string& labelled_items)
@@ -42,6 +42,12 @@ TraceLine& TraceLine::InfoArguments(const GenTL::INFO_DATATYPE* piType, const vo
                                                                                           SizePointerValue(piSize));
 }
 
+TraceLine& TraceLine::InfoResults(const GenTL::INFO_DATATYPE* piType, const void* pBuffer, const size_t* piSize,
+                                  DeclaredSize& declared)
+{
+    return Items(DumpInfoCmdValsWithin(piType, pBuffer, piSize, declared.Within(piSize)));
+}
+
 void TraceLine::Write()
 {
     if (is_call)
@@ -58,11 +64,6 @@ std::string HandleValue(const void* handle)
 std::string SizePointerValue(const size_t* size)
 {
     return PointerForm(size) + " [" + (size != nullptr ? std::to_string(*size) : std::string("{ null }")) + "]";
-}
-
-std::string EnumValue(int value, const char* (*name)(int))
-{
-    return std::to_string(value) + " [" + name(value) + "]";
 }
 
 } // namespace GenTLCore

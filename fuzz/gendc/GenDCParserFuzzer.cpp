@@ -1,8 +1,9 @@
 // Feeds arbitrary descriptors to the GenDC parser, from one region or from several flows.
 // Each region is a heap block of exactly its size, so any read beyond it is caught. Beyond
 // what the sanitizers see, it checks that every part not flagged out of bounds lies inside
-// its source region (and reads its first and last byte, as a consumer would), and that a
-// valid result lists no more parts than its descriptor can hold.
+// its source region (and reads its first and last byte, as a consumer would), that a
+// valid result lists no more parts than its descriptor can hold, and that the chunk list
+// holds exactly its chunk parts.
 //
 // Input: byte 0 bit 0 picks one region (0) or flows (1). For flows, byte 1 gives the flow
 // count (1 + value % 4), then a 16-bit little-endian length for every flow but the last,
@@ -35,12 +36,14 @@ void CheckResult(const GenDCParser& parser, const std::vector<MemoryRegion_>& re
     }
     Check(info.descriptor_size <= regions[0].size);
     uint64_t parts = 0;
+    uint64_t chunk_parts = 0;
     for (const GenDCComponentInfo_& component : info.components)
     {
         Check(!component.parts.empty());
         for (const GenDCPartInfo_& part : component.parts)
         {
             ++parts;
+            chunk_parts += part.header_type == GenDCLayout::PART_CHUNK_TYPE ? 1 : 0;
             if (part.out_of_bounds)
                 continue;
             const MemoryRegion_& source = single_region ? regions[0] : regions.at(part.flow_id);
@@ -52,10 +55,11 @@ void CheckResult(const GenDCParser& parser, const std::vector<MemoryRegion_>& re
     }
     Check(parts <= info.descriptor_size / 48);
     Check(parser.GetEffectiveLinearSize() >= info.descriptor_size);
-    size_t chunks = 0;
-    for (const GenDCPartInfo_& chunk : parser.GetChunkParts())
-        chunks += chunk.header_type == GenDCLayout::PART_CHUNK_TYPE ? 1 : 0;
-    Check(chunks <= parts);
+    // The chunk list holds exactly the chunk parts of the result.
+    const std::vector<GenDCPartInfo_> chunks = parser.GetChunkParts();
+    Check(chunks.size() == chunk_parts);
+    for (const GenDCPartInfo_& chunk : chunks)
+        Check(chunk.header_type == GenDCLayout::PART_CHUNK_TYPE);
 }
 
 void ParseSingle(const uint8_t* data, size_t size)

@@ -13,8 +13,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -39,11 +37,7 @@ void* const H2 = reinterpret_cast<void*>(0x5a8);
 
 std::string P(const void* pointer)
 {
-    if (pointer == nullptr)
-        return "0";
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(pointer));
-    return text;
+    return TestSupport::TracedPointer(pointer);
 }
 
 // Consumer memory of exactly `size` bytes: a read past it is an ASan report.

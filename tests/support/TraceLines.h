@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -49,6 +52,17 @@ inline std::vector<std::string> TraceBodies(const std::string& text)
     for (const TraceLine& line : ParseTraceLines(text))
         bodies.push_back(line.body);
     return bodies;
+}
+
+// A pointer as a trace line shows it: "0" when null, else "0x" and lower-case hexadecimal.
+// Written here with printf, independently of the tracer's own formatting.
+inline std::string TracedPointer(const void* pointer)
+{
+    if (pointer == nullptr)
+        return "0";
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(pointer));
+    return text;
 }
 
 } // namespace TestSupport
