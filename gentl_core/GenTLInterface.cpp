@@ -193,8 +193,7 @@ GC_ERROR GenTLInterface::GetDeviceInfo(const char* id, DEVICE_INFO_CMD cmd, INFO
 
 // ---- Open by ID and discovery -----------------------------------------------------------
 
-GC_ERROR GenTLInterface::GetDeviceToOpen(const char* id, DEVICE_ACCESS_FLAGS flags,
-                                         SharedPointer<GenTLLocalDevice>& dev)
+GC_ERROR GenTLInterface::GetDeviceToOpen(const char* id, SharedPointer<GenTLLocalDevice>& dev)
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
     GENTL_ASSERT(!dev);
@@ -222,7 +221,6 @@ GC_ERROR GenTLInterface::GetDeviceToOpen(const char* id, DEVICE_ACCESS_FLAGS fla
         if (match->IsDead())
             return RetErrMsg(GC_ERR_ACCESS_DENIED,
                              "DevOpen: the requested device exists in the list, but is marked as inaccessible");
-        match->SetNextOpenFlag(flags);
         dev = match;
         return RetOK();
     });

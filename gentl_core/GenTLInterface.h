@@ -56,13 +56,13 @@ public:
     // The search of IFOpenDevice, under the Interface lock only: a discovery it runs may
     // listen for a second, and other consumer threads must not wait for it. Any known
     // device, published or not, by exact or alternative ID; discovers (or probes, for a
-    // direct-probe key) without publishing when it is missing or dead. The flags are
-    // stored in the device for the handle pool's open. `dev` must be empty on entry.
-    GC_ERROR GetDeviceToOpen(const char* id, GenTL::DEVICE_ACCESS_FLAGS flags, SharedPointer<GenTLLocalDevice>& dev);
+    // direct-probe key) without publishing when it is missing or dead. `dev` must be
+    // empty on entry.
+    GC_ERROR GetDeviceToOpen(const char* id, SharedPointer<GenTLLocalDevice>& dev);
     // The second step of IFOpenDevice, with the library lock and the Interface lock held
     // by the caller: false when the device GetDeviceToOpen found is no longer one of this
     // Interface's or has died (a close, a reopen or a discovery ran in between). Else stores
-    // the flags again, so that the open connects with this call's flags.
+    // the flags in the device for the handle pool's open.
     bool ClaimDeviceToOpen(const SharedPointer<GenTLLocalDevice>& dev, GenTL::DEVICE_ACCESS_FLAGS flags);
 
     // The merge of the producer's device tags into the list; `update` also erases what

@@ -55,7 +55,7 @@ public:
     GC_ERROR GetRemoteToOpen(SharedPointer<GenTLRemoteDevice>& remote);
 
     GenTL::DEVICE_ACCESS_STATUS GetAccessStatus() const;
-    // The flags the next open connects with (the Interface's GetDeviceToOpen).
+    // The flags the next open connects with (the Interface's ClaimDeviceToOpen).
     void SetNextOpenFlag(GenTL::DEVICE_ACCESS_FLAGS flags);
 
     // Discovery: whether `tag` denotes this device, and taking over a fresh tag's state.

@@ -43,11 +43,11 @@ GC_ERROR GenTLRegMapPort::DoGetPortInfo(PORT_INFO_CMD cmd, INFO_DATATYPE* type, 
     case PORT_INFO_ID:
         return ReportStringInfo(type, buffer, size, GetID());
     case PORT_INFO_VENDOR:
-        return ReportStringInfo(type, buffer, size, PortBrandingTexts().vendor);
+        return ReportStringInfo(type, buffer, size, BrandingTexts().vendor);
     case PORT_INFO_MODEL:
-        return ReportStringInfo(type, buffer, size, PortBrandingTexts().model);
+        return ReportStringInfo(type, buffer, size, BrandingTexts().model);
     case PORT_INFO_TLTYPE:
-        return ReportStringInfo(type, buffer, size, PortBrandingTexts().tl_type);
+        return ReportStringInfo(type, buffer, size, BrandingTexts().tl_type);
     case PORT_INFO_MODULE:
         return ReportStringInfo(type, buffer, size, GetModuleName());
     case PORT_INFO_LITTLE_ENDIAN:
@@ -61,7 +61,7 @@ GC_ERROR GenTLRegMapPort::DoGetPortInfo(PORT_INFO_CMD cmd, INFO_DATATYPE* type, 
     case PORT_INFO_ACCESS_NI:
         return ReportBool8Info(type, buffer, size, false);
     case PORT_INFO_VERSION:
-        return ReportStringInfo(type, buffer, size, PortBrandingTexts().version);
+        return ReportStringInfo(type, buffer, size, BrandingTexts().version);
     case PORT_INFO_PORTNAME:
         return ReportStringInfo(type, buffer, size, GetPortName());
     default:

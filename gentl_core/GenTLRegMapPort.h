@@ -52,11 +52,10 @@ protected:
     virtual bool OnCustomRegistersStreamStart() { return true; }
     virtual bool OnCustomRegistersStreamEnd() { return true; }
 
-private:
-    // The branding's texts among the port information, taken at the first question (the
-    // branding does not change while the library is loaded): a copy per question would
-    // cost an allocation on a call a viewer makes with every frame. Read and filled
-    // under the port's lock.
+    // The branding's texts among the port information (and the System's TL information),
+    // taken at the first question (the branding does not change while the library is
+    // loaded): a copy per question would cost an allocation on a call a viewer makes with
+    // every frame. Read and filled under the instance lock.
     struct BrandingTexts_
     {
         std::string vendor;
@@ -64,12 +63,14 @@ private:
         std::string tl_type;
         std::string version;
     };
-    const BrandingTexts_& PortBrandingTexts() const
+    const BrandingTexts_& BrandingTexts() const
     {
         if (!branding_texts_taken)
             TakeBrandingTexts();
         return branding_texts;
     }
+
+private:
     void TakeBrandingTexts() const;
 
     mutable BrandingTexts_ branding_texts;

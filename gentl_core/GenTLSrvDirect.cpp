@@ -326,7 +326,7 @@ GC_ERROR GenTLSrvDirect::IFOpenDevice(IF_HANDLE hIface, const char* sDeviceID, D
             // The search may discover, which holds the Interface lock for as long as the
             // producer listens: without the library lock, so that every other call goes on.
             SharedPointer<GenTLLocalDevice> device;
-            const GC_ERROR err = itf.GetDeviceToOpen(sDeviceID, iOpenFlag, device);
+            const GC_ERROR err = itf.GetDeviceToOpen(sDeviceID, device);
             if (err != GC_ERR_SUCCESS)
                 return RetRethrow(err);
             // As TLOpenInterface: the Device connects under the library and Interface locks,

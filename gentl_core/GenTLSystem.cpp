@@ -13,7 +13,6 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
-#include <utility>
 
 namespace GenTLCore
 {
@@ -137,13 +136,13 @@ GC_ERROR GenTLSystem::GetSystemInfo(GenTL::TL_INFO_CMD cmd, GenTL::INFO_DATATYPE
         case GenTL::TL_INFO_ID:
             return ReportStringInfo(type, buffer, size, module_id);
         case GenTL::TL_INFO_VENDOR:
-            return ReportStringInfo(type, buffer, size, BrandingInfoTexts().vendor);
+            return ReportStringInfo(type, buffer, size, BrandingTexts().vendor);
         case GenTL::TL_INFO_MODEL:
-            return ReportStringInfo(type, buffer, size, BrandingInfoTexts().model);
+            return ReportStringInfo(type, buffer, size, BrandingTexts().model);
         case GenTL::TL_INFO_VERSION:
-            return ReportStringInfo(type, buffer, size, BrandingInfoTexts().version);
+            return ReportStringInfo(type, buffer, size, BrandingTexts().version);
         case GenTL::TL_INFO_TLTYPE:
-            return ReportStringInfo(type, buffer, size, BrandingInfoTexts().tl_type);
+            return ReportStringInfo(type, buffer, size, BrandingTexts().tl_type);
         case GenTL::TL_INFO_NAME:
         {
             const std::string name = FilenameFromPath(GetCtiPath());
@@ -172,15 +171,6 @@ GC_ERROR GenTLSystem::GetSystemInfo(GenTL::TL_INFO_CMD cmd, GenTL::INFO_DATATYPE
             return RetUnknownInfoCmd();
         }
     });
-}
-
-void GenTLSystem::TakeBrandingInfoTexts() const
-{
-    // All four or none: an allocation failure leaves them to be taken at the next question.
-    const GenTLBranding* brand = GetBranding();
-    InfoTexts_ texts{brand->TLVendorName(), brand->TLModelName(), brand->TLVersionString(), brand->TLTypeName()};
-    info_texts = std::move(texts);
-    info_texts_taken = true;
 }
 
 GC_ERROR GenTLSystem::GetSystemInfoCustom(GenTL::TL_INFO_CMD, GenTL::INFO_DATATYPE*, void*, size_t*) const

@@ -104,29 +104,8 @@ private:
     GC_ERROR DiscoverInterfacesUnchecked(bool update, uint64_t timeout);
     uint64_t UpdateListTimeout() const;
 
-    // The branding's texts among the TL information, taken at the first question (the
-    // branding does not change while the library is loaded): a copy per question would
-    // cost an allocation on a call a viewer makes with every refresh. Read and filled
-    // under the System lock.
-    struct InfoTexts_
-    {
-        std::string vendor;
-        std::string model;
-        std::string version;
-        std::string tl_type;
-    };
-    const InfoTexts_& BrandingInfoTexts() const
-    {
-        if (!info_texts_taken)
-            TakeBrandingInfoTexts();
-        return info_texts;
-    }
-    void TakeBrandingInfoTexts() const;
-
     using InterfaceList = PublishedList<GenTLInterface, InterfaceTag>;
     const std::string module_id;
-    mutable InfoTexts_ info_texts;
-    mutable bool info_texts_taken = false;
     InterfaceList itfs;
     uint32_t nodemap_itf_sel = 0;
     uint32_t itf_update_timeout = 0;

@@ -290,7 +290,13 @@ TEST_F(DeviceConcurrencyTest, CallsElsewhereGoOnWhileAListingHoldsAnOpenOnTheSam
             open_code = api.IFOpenDevice(itf, c.opened, DEVICE_ACCESS_CONTROL, &device);
         });
         EXPECT_TRUE(opening.ArriveAndWait());
-        if (!c.update_lists)
+        if (c.update_lists)
+        {
+            // Into its wait for the Interface, most of the time: an open that held other
+            // locks while it waited would hold up the calls below from then on.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        else
         {
             EXPECT_TRUE(in_listing.ArriveAndWait()) << "the open never listed";
         }

@@ -45,7 +45,7 @@ TEST(InterfaceAfterCloseTest, DeviceListCallsOnAClosedInterfaceAreRefusedAndRefi
         {"DevOpen",
          [&] {
              SharedPointer<GenTLLocalDevice> device;
-             return itf->GetDeviceToOpen("cam1", GenTL::DEVICE_ACCESS_CONTROL, device);
+             return itf->GetDeviceToOpen("cam1", device);
          }},
         {"UpdateDeviceList", [&] { return itf->UpdateDeviceList(&changed, 0); }},
         {"DiscoverDevices", [&] { return itf->DiscoverDevices(true, 0); }},
