@@ -559,7 +559,6 @@ void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, F
 {
     const uint32_t count = ListedChannels(frame);
     GENTL_ASSERT_MSG(count != 0, "channel_count > 0");
-    GENTL_ASSERT_MSG(!out.gendc, "!gendc");
     // The image trailer states the parts' length in 32 bits, so no payload goes beyond.
     const uint64_t capacity = std::min<uint64_t>(buffer_size, std::numeric_limits<uint32_t>::max());
 

@@ -48,7 +48,6 @@ struct FrameDescription_
     std::vector<GenTL::PARTDATATYPE_ID> data_types;
     std::vector<uint32_t> purpose_ids;
     BufferTransferResults_ transfer;
-    bool gendc = false;
     // Where the image trailer ends, and where the whole trailer area ends (what the
     // chunk parser reads from its end); both 0 without chunk data.
     uint64_t image_trailer_end = 0;
