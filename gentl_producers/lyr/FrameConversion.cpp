@@ -581,7 +581,6 @@ void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, F
 
     out.frame_id = frame.frameCounter;
     out.part_count = part_count;
-    out.multi_part = part_count > 1;
     out.xyz = last[2] >= 0 && last[3] >= 0 && z != nullptr;
     out.ResizeTables(part_count);
 

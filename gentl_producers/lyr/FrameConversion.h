@@ -37,7 +37,6 @@ struct FrameDescription_
 {
     uint64_t frame_id = 0;
     bool chunk_present = false;  // the image trailer was written
-    bool multi_part = false;
     uint32_t part_count = 0;
     bool xyz = false;
     std::vector<uint64_t> widths;
@@ -53,6 +52,8 @@ struct FrameDescription_
     uint64_t image_trailer_end = 0;
     uint64_t chunk_area_end = 0;
 
+    // More than one part: a multi-part payload rather than a single image.
+    bool MultiPart() const { return part_count > 1; }
     // New tables of `count` entries; keeps their memory across frames.
     void ResizeTables(uint32_t count);
 };
