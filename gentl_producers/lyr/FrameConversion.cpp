@@ -477,6 +477,7 @@ void CopyDistanceAmplitudeWithConfidence(const uint8_t* distance, const uint8_t*
 // when the source cannot be read.
 struct ConfidenceSources
 {
+    const TZA_Channel* channel = nullptr;  // the distance, or else the Z channel
     const uint8_t* in = nullptr;
     const uint8_t* amp = nullptr;
     bool from_distance = false;
@@ -488,6 +489,7 @@ ConfidenceSources FindConfidenceSources(const TZA_Channel* distance, const TZA_C
 {
     ConfidenceSources sources;
     const TZA_Channel& source = distance != nullptr ? *distance : *z;
+    sources.channel = &source;
     sources.n = PixelCount(source);
     sources.from_distance = distance != nullptr;
     const uint32_t wanted_format = distance != nullptr ? TZA_DataFormatUInt16 : TZA_DataFormatSInt16;
@@ -557,7 +559,6 @@ void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, F
 {
     const uint32_t count = ListedChannels(frame);
     GENTL_ASSERT_MSG(count != 0, "channel_count > 0");
-    GENTL_ASSERT_MSG(!out.gendc, "!gendc");
     // The image trailer states the parts' length in 32 bits, so no payload goes beyond.
     const uint64_t capacity = std::min<uint64_t>(buffer_size, std::numeric_limits<uint32_t>::max());
 
@@ -580,7 +581,6 @@ void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, F
 
     out.frame_id = frame.frameCounter;
     out.part_count = part_count;
-    out.multi_part = part_count > 1;
     out.xyz = last[2] >= 0 && last[3] >= 0 && z != nullptr;
     out.ResizeTables(part_count);
 
@@ -618,27 +618,22 @@ void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, F
     if (synthesize)
     {
         const uint32_t j = part_count - 1;
-        const TZA_Channel& source = distance != nullptr ? *distance : *z;
-        const uint64_t n = PixelCount(source);
-        out.widths[j] = source.width;
-        out.heights[j] = source.height;
+        sources = FindConfidenceSources(distance, z, amplitude);
+        out.widths[j] = sources.channel->width;
+        out.heights[j] = sources.channel->height;
         out.pixel_formats[j] = PFNC_CONFIDENCE8;
         out.data_types[j] = GenTL::PART_DATATYPE_CONFIDENCE_MAP;
         out.purpose_ids[j] = 6;
         out.data_bases[j] = base + offset;
-        if (n > capacity - offset)
+        if (sources.n > capacity - offset)
             cut = true;
+        else if (sources.in == nullptr)
+            missing = true;
         else
         {
-            sources = FindConfidenceSources(distance, z, amplitude);
-            if (sources.in == nullptr)
-                missing = true;
-            else
-            {
-                confidence_out = base + offset;
-                out.data_sizes[j] = n;
-                offset += n;
-            }
+            confidence_out = base + offset;
+            out.data_sizes[j] = sources.n;
+            offset += sources.n;
         }
     }
 

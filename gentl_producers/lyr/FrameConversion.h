@@ -37,7 +37,6 @@ struct FrameDescription_
 {
     uint64_t frame_id = 0;
     bool chunk_present = false;  // the image trailer was written
-    bool multi_part = false;
     uint32_t part_count = 0;
     bool xyz = false;
     std::vector<uint64_t> widths;
@@ -48,12 +47,13 @@ struct FrameDescription_
     std::vector<GenTL::PARTDATATYPE_ID> data_types;
     std::vector<uint32_t> purpose_ids;
     BufferTransferResults_ transfer;
-    bool gendc = false;
     // Where the image trailer ends, and where the whole trailer area ends (what the
     // chunk parser reads from its end); both 0 without chunk data.
     uint64_t image_trailer_end = 0;
     uint64_t chunk_area_end = 0;
 
+    // More than one part: a multi-part payload rather than a single image.
+    bool MultiPart() const { return part_count > 1; }
     // New tables of `count` entries; keeps their memory across frames.
     void ResizeTables(uint32_t count);
 };

@@ -43,7 +43,7 @@ GenTLBufferLYR::GenTLBufferLYR(const SegmentInfos& segments, void* user, bool au
 
 GC_ERROR GenTLBufferLYR::SinglePartOnly(const char* what) const
 {
-    if (!description.multi_part)
+    if (!description.MultiPart())
         return GenTL::GC_ERR_SUCCESS;
     return RetErrMsg(GenTL::GC_ERR_NO_DATA,
                      std::string("GetBufferInfo: ") + what + " should be queried per-part for multi-part payload");
@@ -51,7 +51,7 @@ GC_ERROR GenTLBufferLYR::SinglePartOnly(const char* what) const
 
 GC_ERROR GenTLBufferLYR::CheckPart(uint32_t part) const
 {
-    if (!description.multi_part)
+    if (!description.MultiPart())
         return RetErrMsg(GenTL::GC_ERR_NO_DATA, NOT_MULTI_PART_TEXT);
     if (part >= description.part_count)
         return RetErrMsg(GenTL::GC_ERR_INVALID_INDEX, BAD_PART_TEXT);
@@ -102,7 +102,7 @@ GC_ERROR GenTLBufferLYR::GetImgXPadding(size_t& value) const
 
 GC_ERROR GenTLBufferLYR::GetImgYPadding(size_t& value) const
 {
-    if (description.multi_part)
+    if (description.MultiPart())
         return RetErrMsg(GenTL::GC_ERR_NO_DATA, "GetBufferInfo: y-padding not available for multi-part payload");
     return Answer(value, 0);
 }
@@ -120,12 +120,12 @@ GC_ERROR GenTLBufferLYR::GetFrameID(uint64_t& value) const
 
 GC_ERROR GenTLBufferLYR::GetImagePresent(bool& value) const
 {
-    return Answer(value, !description.multi_part);
+    return Answer(value, !description.MultiPart());
 }
 
 GC_ERROR GenTLBufferLYR::GetImageOffset(size_t& value) const
 {
-    if (description.multi_part)
+    if (description.MultiPart())
         return RetErrMsg(GenTL::GC_ERR_NO_DATA,
                          "GetBufferInfo: image offset query not supported  for multi-part and GenDC payloads");
     return Answer(value, 0);
@@ -133,7 +133,7 @@ GC_ERROR GenTLBufferLYR::GetImageOffset(size_t& value) const
 
 GC_ERROR GenTLBufferLYR::GetPayloadType(GenTL::PAYLOADTYPE_INFO_IDS& value) const
 {
-    return Answer(value, description.multi_part ? GenTL::PAYLOAD_TYPE_MULTI_PART : GenTL::PAYLOAD_TYPE_IMAGE);
+    return Answer(value, description.MultiPart() ? GenTL::PAYLOAD_TYPE_MULTI_PART : GenTL::PAYLOAD_TYPE_IMAGE);
 }
 
 GC_ERROR GenTLBufferLYR::GetPixelFormat(uint64_t& value) const
@@ -179,7 +179,7 @@ GC_ERROR GenTLBufferLYR::GetChunkDataPresent(bool& value) const
 
 GC_ERROR GenTLBufferLYR::DoGetNumBufferParts(uint32_t& value) const
 {
-    if (!description.multi_part)
+    if (!description.MultiPart())
         return RetErrMsg(GenTL::GC_ERR_NO_DATA, "GetNumBufferParts: buffer does not contain multi-part payload");
     return Answer(value, description.part_count);
 }

@@ -209,8 +209,7 @@ void GenTLDataStreamLYR::HandleFrame(void* frame)
     }
     // Outside the scheduling lock: a consumer queues a buffer holding that buffer's lock
     // and then takes the scheduling lock, so the buffer's lock is never taken under it.
-    if (!buffer->IsComposite())
-        buffer->StoreTransferResults(buffer->Description().transfer);
+    buffer->StoreTransferResults(buffer->Description().transfer);
     ScopeLock<ConditionVariable> filled_guard(condition);
     filled_queue.push_back(buffer);
     condition.Signal();

@@ -74,11 +74,6 @@ const CutCase CUTS[] = {
 class AuxiliaryCopy : public ScriptedStream, public ::testing::WithParamInterface<std::tuple<ModeCase, CutCase>>
 {
 protected:
-    void SetAuxiliaryBufferCount(uint32_t count)
-    {
-        size_t size = sizeof count;
-        ASSERT_EQ(rig->api.GCWritePort(rig->stream, 0x20000010, &count, &size), GC_ERR_SUCCESS);
-    }
     // A consumer-owned buffer of exactly `size` bytes, announced and queued.
     BUFFER_HANDLE AnnounceOwn(size_t size)
     {
@@ -109,7 +104,7 @@ TEST_P(AuxiliaryCopy, WaitingBufferDescribesTheNewerFrameWithinItsOwnMemory)
     const ModeCase& mode = std::get<0>(GetParam());
     const CutCase& cut = std::get<1>(GetParam());
     rig->SetHandlingMode(mode.mode);
-    SetAuxiliaryBufferCount(1);  // sized to the largest announced buffer
+    rig->SetAuxiliaryBufferCount(1);
     BUFFER_HANDLE own[2] = {};
     for (size_t i = 0; i < 2; ++i)
         own[i] = AnnounceOwn(i == mode.target ? cut.size : LARGE);

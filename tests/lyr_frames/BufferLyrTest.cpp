@@ -195,7 +195,7 @@ TEST_P(AuxCopy, DescribesTheConsumerBufferItLandedIn)
     const FrameDescription_& d = target->Description();
     EXPECT_EQ(d.frame_id, 31u);
     EXPECT_EQ(d.part_count, 4u);
-    EXPECT_TRUE(d.multi_part);
+    EXPECT_TRUE(d.MultiPart());
     EXPECT_EQ(d.data_sizes, c.sizes);
     const uint8_t* own = static_cast<const uint8_t*>(target->GetContiguousBase());
     const uint64_t offsets[] = {0, 16, 32, 64};

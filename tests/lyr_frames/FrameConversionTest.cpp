@@ -200,7 +200,7 @@ TEST_F(FrameConversion, NoConfidenceIsSynthesizedBesideAConfidenceChannelOrWitho
     EXPECT_EQ(out.part_count, 2u);
     ASSERT_TRUE(Convert({U16(AMP, 2, 1, Bytes<uint16_t>({1, 2}))}));
     EXPECT_EQ(out.part_count, 1u);
-    EXPECT_FALSE(out.multi_part);
+    EXPECT_FALSE(out.MultiPart());
 }
 
 // ---- Layout ----
@@ -209,7 +209,7 @@ TEST_F(FrameConversion, DistanceAndAmplitudeGiveThreePartsAndTheImageTrailer)
 {
     ASSERT_TRUE(Convert({U16(DIST, 4, 2, Filled<uint16_t>(8, 1000)), U16(AMP, 4, 2, Filled<uint16_t>(8, 2920))}));
     EXPECT_EQ(out.frame_id, 7u);
-    EXPECT_TRUE(out.multi_part);
+    EXPECT_TRUE(out.MultiPart());
     ASSERT_EQ(out.part_count, 3u);
     EXPECT_EQ(out.data_sizes, (std::vector<uint64_t>{16, 16, 8}));
     EXPECT_EQ(Offset(0), 0u);

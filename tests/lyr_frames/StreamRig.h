@@ -52,12 +52,9 @@ public:
             buffers.push_back(b);
         }
     }
-    void SetHandlingMode(uint32_t mode)
-    {
-        PORT_HANDLE port = stream;  // a module's own registers are on its handle
-        size_t size = sizeof mode;
-        ASSERT_EQ(api.GCWritePort(port, 0x10000008, &mode, &size), GC_ERR_SUCCESS);
-    }
+    void SetHandlingMode(uint32_t mode) { WriteStreamRegister(0x10000008, mode); }
+    // The auxiliary buffers are sized to the largest announced buffer.
+    void SetAuxiliaryBufferCount(uint32_t count) { WriteStreamRegister(0x20000010, count); }
     GC_ERROR Start() { return api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE); }
     GC_ERROR Stop() { return api.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT); }
 
@@ -118,6 +115,15 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
+    }
+
+    // A 32-bit register of the stream module, which is on the stream's own handle.
+    void WriteStreamRegister(uint64_t address, uint32_t value)
+    {
+        PORT_HANDLE port = stream;
+        size_t size = sizeof value;
+        ASSERT_EQ(api.GCWritePort(port, address, &value, &size), GC_ERR_SUCCESS)
+            << "register 0x" << std::hex << address;
     }
 
     LyrSupport::LyrConsumer& consumer;

@@ -303,9 +303,7 @@ namespace
 TEST_F(ScriptedStream, FrameCopiedFromAnAuxiliaryBufferDescribesTheConsumerBuffer)
 {
     rig->SetHandlingMode(2);
-    uint32_t aux = 1;
-    size_t size = sizeof aux;
-    ASSERT_EQ(rig->api.GCWritePort(rig->stream, 0x20000010, &aux, &size), GC_ERR_SUCCESS);
+    rig->SetAuxiliaryBufferCount(1);
     rig->Announce(1, BUFFER_SIZE);
     ASSERT_EQ(rig->Start(), GC_ERR_SUCCESS);
     Script(DistanceAmplitude(), 1);
