@@ -190,8 +190,6 @@ double Median(std::vector<double> values)
 // per call and their ratio.
 void MeasureAgainstBaseline(benchmark::State& state, size_t handles, const std::function<bool()>& call)
 {
-    if (!producer)
-        producer = std::make_unique<OpenProducer>();
     if (!producer->Resize(handles))
     {
         state.SkipWithError("could not open the handles");

@@ -41,11 +41,7 @@ void SetOrUnset(const char* name, const char* value)
 
 std::string P(const void* pointer)
 {
-    if (pointer == nullptr)
-        return "0";
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(pointer));
-    return text;
+    return TestSupport::TracedPointer(pointer);
 }
 
 TestSupport::ChildResult RunTraced(const char* tracing, const char* level, const std::function<void()>& body)
