@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
 
-jobs=$(nproc)
+jobs="${LYR_JOBS:-$(nproc)}"   # LYR_JOBS caps the build and test parallelism
 only="${1:-all}"   # all | normal | asan | tsan
 
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
