@@ -94,7 +94,8 @@ void GenTLDataStreamLYR::ScheduleBufferForAcquisition(GenTLBuffer* buffer)
 {
     ScopeLock<SimpleLock> guard(scheduling_lock);
     scheduled_queue.push_back(buffer);
-    buffers_scheduled = scheduled_queue.size();
+    if (!buffer->IsAuxiliary())
+        ++consumer_buffers_scheduled;
 }
 
 GenTLDataStream::WaitBufStatus GenTLDataStreamLYR::WaitForBuffer(GenTLBuffer*& buffer)
@@ -125,7 +126,7 @@ void GenTLDataStreamLYR::ReleaseScheduledBuffers(std::vector<GenTLBuffer*>& rele
         ScopeLock<SimpleLock> guard(scheduling_lock);
         released.insert(released.end(), scheduled_queue.begin(), scheduled_queue.end());
         scheduled_queue.clear();
-        buffers_scheduled = 0;
+        consumer_buffers_scheduled = 0;
     }
     ScopeLock<ConditionVariable> guard(condition);
     released.insert(released.end(), filled_queue.begin(), filled_queue.end());
@@ -139,7 +140,7 @@ uint64_t GenTLDataStreamLYR::GetCounterValue(StreamCounter counter) const
     case STREAMCNT_STARTED:
         return frames_fetched;
     case STREAMCNT_QUEUED:
-        return buffers_scheduled;
+        return consumer_buffers_scheduled;
     case STREAMCNT_UNDERRUN:
         return frames_underrun;
     }
@@ -204,7 +205,8 @@ void GenTLDataStreamLYR::HandleFrame(void* frame)
         buffer = dynamic_cast<GenTLBufferLYR*>(scheduled_queue.front());
         GENTL_ASSERT_MSG(buffer != nullptr, "acq_buffer_lyr");
         scheduled_queue.pop_front();
-        buffers_scheduled = scheduled_queue.size();
+        if (!buffer->IsAuxiliary())
+            --consumer_buffers_scheduled;
         box->ToBufferLyr(frame, buffer);
     }
     // Outside the scheduling lock: a consumer queues a buffer holding that buffer's lock

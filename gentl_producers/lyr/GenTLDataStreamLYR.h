@@ -56,8 +56,8 @@ protected:
     void ScheduleBufferForAcquisition(GenTLBuffer* buffer) override;
     WaitBufStatus WaitForBuffer(GenTLBuffer*& buffer) override;
     void ReleaseScheduledBuffers(std::vector<GenTLBuffer*>& released) override;
-    // Frames fetched (started), buffers waiting for a frame (queued), frames dropped for
-    // want of a buffer (underrun).
+    // Frames fetched (started), the consumer's buffers waiting for a frame (queued),
+    // frames dropped for want of a buffer (underrun).
     uint64_t GetCounterValue(StreamCounter counter) const override;
     GC_ERROR ResetAcquisitionEngine() override;
     void CleanupAcquisitionEngine() override {}
@@ -83,7 +83,10 @@ private:
 
     std::atomic<uint64_t> frames_fetched{0};
     std::atomic<uint64_t> frames_underrun{0};
-    std::atomic<uint64_t> buffers_scheduled{0};  // the size of scheduled_queue
+    // The consumer's buffers in scheduled_queue, changed with it under scheduling_lock so
+    // that a consumer reading it without the lock sees the queue of one moment. The
+    // auxiliary buffers there are the stream's own: the consumer never queued them.
+    std::atomic<uint64_t> consumer_buffers_scheduled{0};
 };
 
 } // namespace Lyr

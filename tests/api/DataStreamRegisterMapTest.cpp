@@ -102,7 +102,11 @@ TEST_F(DataStreamRegisterMapTest, SettingsAreCheckedAndFrozenWhileTheAcquisition
     ASSERT_EQ(api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, 1), GC_ERR_SUCCESS);
     EXPECT_EQ(ReadU32(stream, ACQUISITION_ACTIVE), 1u);
     for (const auto& s : settings)
+    {
         EXPECT_API_ERROR(WriteU32(stream, s.address, 0), GC_ERR_ACCESS_DENIED, s.frozen_text);
+        EXPECT_API_ERROR(WriteU32(stream, s.address, s.refused), GC_ERR_INVALID_VALUE, s.refused_text)
+            << "0x" << std::hex << s.address << ": the value is checked before the acquisition state";
+    }
     ASSERT_TRUE(Fill(1));
     EXPECT_FALSE(IsGrabbing()) << "one buffer was asked for";
     EXPECT_EQ(ReadU32(stream, ACQUISITION_ACTIVE), 1u) << "started until the consumer stops";

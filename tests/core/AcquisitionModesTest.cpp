@@ -45,6 +45,9 @@ struct ModeCase
     uint64_t delivered_to_output;  // blocks of this acquisition counted in the output queue
     uint64_t producer_drops;       // frames that found no scheduled buffer
     std::vector<int> scheduled;    // what the engine holds at the end, oldest first
+    // The first buffers, flushed from the input pool into the output queue before the
+    // start: they wait there without data, the others are queued for the engine.
+    size_t waiting_before_start = 0;
 };
 
 const ModeCase mode_cases[] = {
@@ -71,6 +74,9 @@ const ModeCase mode_cases[] = {
      1, 0, {1, AUX, 2}},
     {"NewestOnly, consumer pauses", BUFHMODE_NEWEST_ONLY, 0, "fkfffkfk", {{0, 1}, {0, 4}, {1, 5}}, 2, 3, 0,
      {2, 0, 1}},
+    // The auxiliary frame goes into the oldest entry and hands back the two others.
+    {"NewestOnly with an auxiliary buffer and three entries waiting", BUFHMODE_NEWEST_ONLY, 1, "ftn", {{0, 1}}, 3,
+     1, 0, {AUX, 1, 2}, 3},
 };
 
 class AcquisitionModesTest : public StreamFixture
@@ -96,7 +102,9 @@ TEST_F(AcquisitionModesTest, EachModeDeliversOverwritesAndDropsExactlyAsSpecifie
         CloseStream();
         OpenStream();
         handles = AllocMany(3);
-        QueueAll(handles);
+        QueueAll({handles.begin(), handles.begin() + c.waiting_before_start});
+        ASSERT_EQ(stream->FlushQueue(ACQ_QUEUE_INPUT_TO_OUTPUT), GC_ERR_SUCCESS);
+        QueueAll({handles.begin() + c.waiting_before_start, handles.end()});
         ASSERT_EQ(stream->SetBufferHandlingMode(c.mode), GC_ERR_SUCCESS);
         ASSERT_EQ(stream->SetNumAuxBuffers(c.aux_buffers), GC_ERR_SUCCESS);
         ASSERT_EQ(stream->StartAcquisition(ACQ_START_FLAGS_DEFAULT, ACQUIRE_INFINITE), GC_ERR_SUCCESS);

@@ -2,7 +2,8 @@
 // consumer who keeps every buffer it is given: in each handling mode that copies, the
 // waiting buffer must then describe the newer frame within its own memory, also when it
 // is too small for the frame. The consumer's buffers are heap blocks of their exact size,
-// so that a query reading past one is caught by the address sanitizer.
+// so that a query reading past one is caught by the address sanitizer. Beside them the
+// stream's own auxiliary buffers stay out of the consumer's queued count.
 
 #include "LyrProducerSupport.h"
 #include "ScriptedFrames.h"
@@ -84,14 +85,15 @@ protected:
         rig->buffers.push_back(b);
         return b;
     }
-    // Frame k is dealt with: every buffer, the auxiliary one too, is with the camera or
-    // waiting for the consumer.
-    void AwaitSettled(uint64_t k, size_t buffers)
+    // Frame k is dealt with: each of the consumer's two buffers is with the camera or
+    // waiting for the consumer, and each frame so far waits or was counted as lost (the
+    // consumer fetches none until the end).
+    void AwaitSettled(uint64_t k)
     {
         ASSERT_TRUE(StreamRig::Eventually([&] {
-            return Started() == k && rig->StreamInfo<size_t>(STREAM_INFO_NUM_AWAIT_DELIVERY) +
-                                             rig->StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED) ==
-                                         buffers;
+            const size_t waiting = rig->StreamInfo<size_t>(STREAM_INFO_NUM_AWAIT_DELIVERY);
+            return Started() == k && waiting + rig->StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED) == 2 &&
+                   waiting + rig->StreamInfo<uint64_t>(STREAM_INFO_NUM_UNDERRUN) == k;
         })) << "frame " << k;
     }
 
@@ -110,15 +112,16 @@ TEST_P(AuxiliaryCopy, WaitingBufferDescribesTheNewerFrameWithinItsOwnMemory)
         own[i] = AnnounceOwn(i == mode.target ? cut.size : LARGE);
     const uint8_t* mem = memory[mode.target].get();
     ASSERT_EQ(rig->Start(), GC_ERR_SUCCESS);
+    EXPECT_EQ(rig->StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED), 2u) << "the auxiliary buffer is not the consumer's";
 
     // The older frames are of another shape, so that anything left of them shows.
     Script(DistanceAmplitude(), 11);
-    AwaitSettled(1, 3);
+    ASSERT_NO_FATAL_FAILURE(AwaitSettled(1));
     Script(DistanceAmplitude(), 12);
-    AwaitSettled(2, 3);
+    ASSERT_NO_FATAL_FAILURE(AwaitSettled(2));
     Script({S16(TZA_ChannelIdZ, 2, 1, Bytes<int16_t>({5, 6})), U16(TZA_ChannelIdAmplitude, 2, 1, Bytes<uint16_t>({0, 0}))},
            13);
-    AwaitSettled(3, 3);
+    ASSERT_NO_FATAL_FAILURE(AwaitSettled(3));
     EXPECT_EQ(rig->StreamInfo<uint64_t>(STREAM_INFO_NUM_UNDERRUN), mode.underrun);
 
     BUFFER_HANDLE b = nullptr;
@@ -186,5 +189,29 @@ INSTANTIATE_TEST_SUITE_P(ModesAndCuts, AuxiliaryCopy,
                          [](const ::testing::TestParamInfo<AuxiliaryCopy::ParamType>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// A live camera keeps the acquisition thread taking buffers from the camera's queue while
+// the consumer asks for the count: however the buffers move, the count holds only the
+// consumer's buffers, never the auxiliary ones scheduled beside them.
+TEST(LiveAuxiliaryStream, QueuedCountHoldsOnlyTheConsumersBuffersWhileFramesArrive)
+{
+    LyrSupport::ConfigureWorld("bus=usb,type=0x0201,delay=0,unpaced=1", "");
+    LyrSupport::LyrConsumer consumer;
+    consumer.UpdateDevices(500);
+    StreamRig rig(consumer, LyrSupport::USB_CAMERA_ID);
+    rig.SetAuxiliaryBufferCount(2);
+    rig.Announce(2, 200000);
+    ASSERT_EQ(rig.Start(), GC_ERR_SUCCESS);
+    for (int i = 0; i < 50; ++i)
+    {
+        const BUFFER_HANDLE b = rig.Next();
+        ASSERT_NE(b, nullptr) << "frame " << i;
+        EXPECT_LE(rig.StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED), 1u) << "the other buffer at most; frame " << i;
+        rig.Requeue(b);
+        EXPECT_LE(rig.StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED), 2u) << "frame " << i;
+    }
+    EXPECT_EQ(rig.Stop(), GC_ERR_SUCCESS);
+    ExpectEveryFrameGivenBack();
+}
 
 } // namespace

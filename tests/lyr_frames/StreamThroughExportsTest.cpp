@@ -310,9 +310,9 @@ TEST_F(ScriptedStream, FrameCopiedFromAnAuxiliaryBufferDescribesTheConsumerBuffe
     ASSERT_TRUE(StreamRig::Eventually([&] { return Started() == 1; }));
     Script({S16(TZA_ChannelIdZ, 2, 1, Bytes<int16_t>({5, 6})), U16(TZA_ChannelIdAmplitude, 2, 1, Bytes<uint16_t>({0, 0}))},
            2);
-    // Settled once the auxiliary buffer is back with the camera after the copy.
+    // Settled once the copy has replaced the first frame, which counts it as lost.
     ASSERT_TRUE(StreamRig::Eventually(
-        [&] { return Started() == 2 && rig->StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED) == 1; }));
+        [&] { return Started() == 2 && rig->StreamInfo<uint64_t>(STREAM_INFO_NUM_UNDERRUN) == 1; }));
     BUFFER_HANDLE b = rig->Next(0);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(rig->Next(0), nullptr);
