@@ -8,10 +8,10 @@
 // port taken and the next update can start afresh.
 #include "TzaBox.h"
 
+#include "AbortableSleep.h"
 #include "DeviceTagLYR.h"
 #include "ErrorHandling.h"
 #include "Logger.h"
-#include "MiscUtils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -239,7 +239,8 @@ void DiscoverStreamFiles(std::vector<SharedPointer<DeviceTag>>& tags)
 }
 } // namespace
 
-GC_ERROR TzaBox::discover(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t timeout_ms)
+GC_ERROR TzaBox::discover(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t timeout_ms,
+                          AbortableSleep& listening)
 {
     StartedDiscoveries started;
     TZA_DiscoveryConfig usb;
@@ -255,11 +256,14 @@ GC_ERROR TzaBox::discover(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t 
     if (const GC_ERROR err = StartNetworkDiscoveries(started); err != GenTL::GC_ERR_SUCCESS)
         return err;
 
-    SleepMs(ListeningTime(timeout_ms));
+    // Cut short when the Interface is being closed: the discoveries still stop, so that
+    // no callback port stays taken.
+    const bool listened = listening.SleepFor(ListeningTime(timeout_ms));
 
     if (const GC_ERROR err = started.StopAll(tags); err != GenTL::GC_ERR_SUCCESS)
         return err;
-    DiscoverStreamFiles(tags);
+    if (listened)
+        DiscoverStreamFiles(tags);
     return RetOK();
 }
 
