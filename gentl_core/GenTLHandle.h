@@ -34,6 +34,10 @@ public:
     // Completes construction: the creator calls it once, before handing the object out.
     void PostConstruct();
     GC_ERROR Open();
+    // Called by the handle pool before it closes the object, without the object's lock:
+    // a call that holds that lock while it waits long (a device discovery listening) is
+    // told to end now, so that the close does not wait it out under the library lock.
+    void PrepareClose() { DoPrepareClose(); }
     GC_ERROR Close();
     void MarkDead();
     void Reincarnate();
@@ -60,6 +64,8 @@ public:
 protected:
     virtual GC_ERROR DoOpen() { return GenTL::GC_ERR_SUCCESS; }
     virtual GC_ERROR DoClose() { return GenTL::GC_ERR_SUCCESS; }
+    // Runs without the instance lock; must take no lock but its own leaf locks.
+    virtual void DoPrepareClose() {}
     virtual void DoMarkDead() {}
     virtual void DoPostConstruct() {}
 

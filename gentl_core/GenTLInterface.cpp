@@ -210,8 +210,9 @@ GC_ERROR GenTLInterface::GetDeviceToOpen(const char* id, SharedPointer<GenTLLoca
             // producer bounds the listening time the default time-out stands for.
             const GC_ERROR err =
                 named.BelongsToAltIDGroup(DirectProbeKeys())
-                    ? DiscoverUnchecked(false, 0, named.GetAltIDKey(), named.GetAltIDValue())
-                    : DiscoverUnchecked(false, GetBranding()->DefaultDiscoveryTimeout(), std::string(), std::string());
+                    ? DiscoverUnchecked("DevOpen", false, 0, named.GetAltIDKey(), named.GetAltIDValue())
+                    : DiscoverUnchecked("DevOpen", false, GetBranding()->DefaultDiscoveryTimeout(), std::string(),
+                                        std::string());
             if (err != GC_ERR_SUCCESS)
                 return RetRethrow(err);
             match = devs.Find(named);
@@ -244,7 +245,7 @@ GC_ERROR GenTLInterface::UpdateDeviceList(bool8_t* changed, uint64_t timeout)
         return RetInterfaceClosed("UpdateDeviceList");
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
         const DeviceList::ModuleList published = devs.PublishedSnapshot();
-        const GC_ERROR err = DiscoverUnchecked(true, timeout, std::string(), std::string());
+        const GC_ERROR err = DiscoverUnchecked("UpdateDeviceList", true, timeout, std::string(), std::string());
         if (err != GC_ERR_SUCCESS)
             return RetRethrow(err);
         if (changed != nullptr)
@@ -269,34 +270,38 @@ GC_ERROR GenTLInterface::DeviceDiscoveryWorker(bool update, uint64_t timeout, co
     ScopeLock<SimpleLock> guard(GetInstLock());
     if (!IsOpenLocked())
         return RetInterfaceClosed("DiscoverDevices");
-    return AnswerOrOutOfMemory([&] { return DiscoverUnchecked(update, timeout, key, value); });
+    return AnswerOrOutOfMemory([&] { return DiscoverUnchecked("DiscoverDevices", update, timeout, key, value); });
 }
 
 // Runs under the Interface lock on an open Interface.
-GC_ERROR GenTLInterface::DiscoverUnchecked(bool update, uint64_t timeout, const std::string& key,
-                                           const std::string& value)
+GC_ERROR GenTLInterface::DiscoverUnchecked(const char* operation, bool update, uint64_t timeout,
+                                           const std::string& key, const std::string& value)
 {
     TLLOG("DevDisc", TLLOG_INFO) << "Started new device discovery procedure" << (update ? " including" : " without")
                                  << " update of the published device list" << std::endl;
     TLLOG("DevDisc", TLLOG_INFO) << "Asking the discovery engine for updated device list" << std::endl;
     std::vector<SharedPointer<DeviceTag>> tags;
+    GC_ERROR err = GC_ERR_SUCCESS;
     if (key.empty())
     {
-        const GC_ERROR err = ListCurrentDevices(tags, timeout);
-        if (err != GC_ERR_SUCCESS)
-            return RetRethrow(err);
+        err = ListCurrentDevices(tags, timeout);
     }
     else
     {
         TLLOG("DevDisc", TLLOG_INFO) << "Direct discovery with device probe key/value " << key << "/" << value
                                      << std::endl;
         SharedPointer<DeviceTag> probed;
-        const GC_ERROR err = ProbeSpecificDevice(key, value, probed);
-        if (err != GC_ERR_SUCCESS)
-            return RetRethrow(err);
+        err = ProbeSpecificDevice(key, value, probed);
         if (probed)
             tags.push_back(probed);
     }
+    // The close waiting for the Interface lock forgets every device right after: merging
+    // what a shortened listening found would only be undone.
+    if (listening.IsAborted())
+        return RetErrMsg(GC_ERR_INVALID_HANDLE,
+                         std::string(operation) + ": the Interface module was closed during the device discovery");
+    if (err != GC_ERR_SUCCESS)
+        return RetRethrow(err);
 
     DeviceList::Hooks_ hooks;
     hooks.noun = "device";
@@ -346,7 +351,13 @@ uint64_t GenTLInterface::UpdateListTimeout() const
 
 GC_ERROR GenTLInterface::DoOpen()
 {
+    listening.Restore();
     return Connect();
+}
+
+void GenTLInterface::DoPrepareClose()
+{
+    listening.Abort();
 }
 
 GC_ERROR GenTLInterface::DoClose()

@@ -17,7 +17,13 @@
 // whose lookup raced IFClose must neither refill the list of a closed Interface nor leave
 // devices behind that its destruction would trip over. Information queries answer
 // whether it is open or not (TLGetInterfaceInfo asks closed Interfaces too).
+//
+// A discovery listens for answers with the Interface lock held. Its producer listens on
+// the Interface's listening sleep, which the close of the Interface ends before it waits
+// for that lock: a close never waits out a long listening time, and the discovery it cut
+// short discards what it found and answers GC_ERR_INVALID_HANDLE.
 
+#include "AbortableSleep.h"
 #include "GenTLModule.h"
 #include "GenTLPublishedList.h"
 #include "GenTL_v1_6.h"
@@ -85,6 +91,7 @@ public:
 
 protected:
     GC_ERROR DoOpen() override;
+    void DoPrepareClose() override;
     GC_ERROR DoClose() override;
     void DoPostConstruct() override;
     GC_ERROR DoWritePort(uint64_t address, const void* buffer, size_t& size) override;
@@ -100,6 +107,7 @@ protected:
     virtual GC_ERROR GetInterfaceInfoCustom(GenTL::INTERFACE_INFO_CMD cmd, GenTL::INFO_DATATYPE* type,
                                             void* buffer, size_t* size) const;
     // Fills the empty `tags` with one tag per device present now; all ones means no limit.
+    // A producer that listens for answers sleeps on DiscoveryListening.
     virtual GC_ERROR ListCurrentDevices(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t timeout) = 0;
     // The one device the key/value pair designates, or `tag` left empty. Asked only for
     // the branding's direct-probe keys: a producer that declares them overrides it.
@@ -113,10 +121,15 @@ protected:
 
     void BuildRegisterMap();
 
+    // Ended by the close of the Interface, and ready again at its next open.
+    AbortableSleep& DiscoveryListening() { return listening; }
+
 private:
     // The merge on an open Interface under its lock; allocation failures may leave the
-    // work done so far, but never a published count beyond the list.
-    GC_ERROR DiscoverUnchecked(bool update, uint64_t timeout, const std::string& key, const std::string& value);
+    // work done so far, but never a published count beyond the list. `operation` names
+    // the caller in the answer of a discovery that the Interface's close cut short.
+    GC_ERROR DiscoverUnchecked(const char* operation, bool update, uint64_t timeout, const std::string& key,
+                               const std::string& value);
     uint64_t UpdateListTimeout() const;
 
     using DeviceList = PublishedList<GenTLLocalDevice, DeviceTag>;
@@ -125,6 +138,7 @@ private:
     DeviceList devs;
     uint32_t nodemap_dev_sel = 0;
     uint32_t dev_update_timeout = 0;
+    AbortableSleep listening;
     // The XML document as the branding gave it at post-construction: port reads slice it
     // in place.
     std::string xml_text;

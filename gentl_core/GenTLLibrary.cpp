@@ -307,6 +307,12 @@ GC_ERROR GenTLLibrary::RetLookupFailure() const
 
 GC_ERROR GenTLLibrary::CloseSubtree(GENTL_HANDLE handle)
 {
+    // Before any lock of the subtree is waited for: the closes below wait for the locks
+    // that a long call on this object may hold.
+    const HandleInfo* closing = pool.Find(handle);
+    GENTL_ASSERT_MSG(closing != nullptr, "closed handle in the pool");
+    closing->ptr->PrepareClose();
+
     // Each child's close removes it from this handle's children, so the lowest remaining
     // one is always next. The child is known to be pooled and every pooled object is a
     // GenTLHandle, so this is the close for GenTLHandle without its checks.

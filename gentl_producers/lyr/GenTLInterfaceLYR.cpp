@@ -23,7 +23,7 @@ bool GenTLInterfaceLYR::OnCustomRegistersStreamEnd() { return true; }
 GC_ERROR GenTLInterfaceLYR::ListCurrentDevices(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t timeout)
 {
     GENTL_ASSERT_MSG(tags.empty(), "cur_devs.empty ()");
-    return TzaBox::discover(tags, timeout);
+    return TzaBox::discover(tags, timeout, DiscoveryListening());
 }
 
 GC_ERROR GenTLInterfaceLYR::ProbeSpecificDevice(const std::string&, const std::string&, SharedPointer<DeviceTag>&)

@@ -25,6 +25,7 @@
 
 namespace GenTLCore
 {
+class AbortableSleep;
 class DeviceTag;
 
 namespace Lyr
@@ -48,8 +49,11 @@ public:
 
     // ---- Discovery (TzaBoxDiscovery.cpp) ----
     // Appends one new device tag per device found: USB cameras, then the cameras of each
-    // local network in list order, then the stream files of the working directory.
-    static GC_ERROR discover(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t timeout_ms);
+    // local network in list order, then the stream files of the working directory. Listens
+    // on `listening`; when that is aborted the discoveries stop at once and the stream
+    // files are not probed, the caller discarding the list.
+    static GC_ERROR discover(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t timeout_ms,
+                             AbortableSleep& listening);
 
     static GC_ERROR ToGcErr(TZA_Status status);
     static size_t GetMaxEventDataSize() { return 1024; }

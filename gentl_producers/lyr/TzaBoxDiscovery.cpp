@@ -8,10 +8,10 @@
 // port taken and the next update can start afresh.
 #include "TzaBox.h"
 
+#include "AbortableSleep.h"
 #include "DeviceTagLYR.h"
 #include "ErrorHandling.h"
 #include "Logger.h"
-#include "MiscUtils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -28,13 +28,18 @@ constexpr uint16_t CALLBACK_PORT_BASE = 11004;
 constexpr size_t MAX_DISCOVERIES = 50;
 constexpr uint16_t MAX_RECORDS_PER_DISCOVERY = 256;
 constexpr uint64_t MIN_LISTENING_MS = 1000;
+// The update-timeout register's infinite value; no time-out from there up is finite.
+constexpr uint64_t FIRST_INFINITE_TIMEOUT_MS = 0xFFFFFFFF;
 constexpr uint32_t CONFIG_LAYOUT_REVISION = 1;
 
 // The infinite time-out (also the branding's default) means the minimum listening time:
-// discovery runs with the Interface and library locks held, so it must end.
+// discovery runs with the Interface lock held, so it must end. Every time-out of 32 bits'
+// all ones and above counts as infinite, so that IFUpdateDeviceList and the update-timeout
+// register, which maps its 0xFFFFFFFF to all ones, listen alike; a time-out of 2^32 ms or
+// more would hold the Interface for weeks.
 uint64_t ListeningTime(uint64_t timeout_ms)
 {
-    if (timeout_ms == GENTL_INFINITE)
+    if (timeout_ms >= FIRST_INFINITE_TIMEOUT_MS)
         return MIN_LISTENING_MS;
     return std::max(timeout_ms, MIN_LISTENING_MS);
 }
@@ -234,7 +239,8 @@ void DiscoverStreamFiles(std::vector<SharedPointer<DeviceTag>>& tags)
 }
 } // namespace
 
-GC_ERROR TzaBox::discover(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t timeout_ms)
+GC_ERROR TzaBox::discover(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t timeout_ms,
+                          AbortableSleep& listening)
 {
     StartedDiscoveries started;
     TZA_DiscoveryConfig usb;
@@ -250,11 +256,14 @@ GC_ERROR TzaBox::discover(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t 
     if (const GC_ERROR err = StartNetworkDiscoveries(started); err != GenTL::GC_ERR_SUCCESS)
         return err;
 
-    SleepMs(ListeningTime(timeout_ms));
+    // Cut short when the Interface is being closed: the discoveries still stop, so that
+    // no callback port stays taken.
+    const bool listened = listening.SleepFor(ListeningTime(timeout_ms));
 
     if (const GC_ERROR err = started.StopAll(tags); err != GenTL::GC_ERR_SUCCESS)
         return err;
-    DiscoverStreamFiles(tags);
+    if (listened)
+        DiscoverStreamFiles(tags);
     return RetOK();
 }
 

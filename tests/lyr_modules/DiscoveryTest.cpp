@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -104,19 +105,64 @@ TEST_F(DiscoveryTest, ALibraryReportingMoreRecordsThanTheTableHoldsIsReadWithinT
 }
 
 // A camera answers `delay_ms` after the discovery started; the consumer asks with
-// `timeout_ms`. The discovery listens at least 1000 ms, and the infinite time-out means
-// that minimum, not an endless wait.
+// `timeout_ms`. The discovery listens at least 1000 ms, and every time-out from 32 bits'
+// all ones up means that minimum, not an endless wait. The world has several networks,
+// whose discoveries all listen at once: however many there are, an update listens
+// `listening_ms`.
+enum class Ask
+{
+    Update,          // IFUpdateDeviceList with the time-out
+    UpdateRegister,  // the time-out (32 bits) into DeviceUpdateTimeout, then DeviceUpdateList
+    OpenById,        // IFOpenDevice of the camera nothing has listed: the default time-out
+};
+
 struct LateCamera
 {
     const char* name;
+    Ask ask;
     uint64_t timeout_ms;
     int delay_ms;
     bool found;
+    int64_t listening_ms;
 };
 
 void PrintTo(const LateCamera& c, std::ostream* out)
 {
     *out << c.name;
+}
+
+constexpr int LATE_CAMERA_NETWORKS = 12;
+// Loose, for a heavily loaded machine, yet shorter than a second of listening per network.
+constexpr int64_t LISTENING_SLACK_MS = 7000;
+
+void WriteInterfaceRegister(LyrConsumer& consumer, uint64_t address, uint32_t value)
+{
+    size_t size = sizeof value;
+    EXPECT_EQ(consumer.api.GCWritePort(consumer.itf, address, &value, &size), GC_ERR_SUCCESS)
+        << consumer.GetLastError().text;
+}
+
+// Whether the consumer finds the camera the way `ask` says.
+bool FindsTheCamera(LyrConsumer& consumer, Ask ask, uint64_t timeout_ms)
+{
+    switch (ask)
+    {
+    case Ask::Update:
+        return consumer.UpdateDevices(timeout_ms) == Ids{USB_CAMERA_ID};
+    case Ask::UpdateRegister:
+        WriteInterfaceRegister(consumer, 0x1000019C, static_cast<uint32_t>(timeout_ms));
+        WriteInterfaceRegister(consumer, 0x10000000, 1);
+        return consumer.PublishedDevices() == Ids{USB_CAMERA_ID};
+    case Ask::OpenById:
+    {
+        DEV_HANDLE device = GENTL_INVALID_HANDLE;
+        if (consumer.TryOpenDevice(USB_CAMERA_ID, DEVICE_ACCESS_CONTROL, &device) != GC_ERR_SUCCESS)
+            return false;
+        EXPECT_EQ(consumer.api.DevClose(device), GC_ERR_SUCCESS);
+        return true;
+    }
+    }
+    return false;
 }
 
 class LateCameraTest : public DiscoveryTest, public ::testing::WithParamInterface<LateCamera>
@@ -127,19 +173,34 @@ TEST_P(LateCameraTest, IsFoundWhenItAnswersWithinTheListeningTime)
 {
     const LateCamera& c = GetParam();
     const std::string cameras = "bus=usb,type=0x0201,delay=" + std::to_string(c.delay_ms);
-    ConfigureWorld(cameras.c_str(), "");
+    ConfigureWorld(cameras.c_str(), Networks(LATE_CAMERA_NETWORKS).c_str());
     LyrConsumer consumer;
-    EXPECT_EQ(consumer.UpdateDevices(c.timeout_ms), c.found ? Ids{USB_CAMERA_ID} : Ids{});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FindsTheCamera(consumer, c.ask, c.timeout_ms), c.found);
+    const int64_t elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(elapsed_ms, c.listening_ms);
+    EXPECT_LT(elapsed_ms, c.listening_ms + LISTENING_SLACK_MS);
     ExpectNothingLeftOver();
 }
 
+constexpr uint64_t ALL_ONES_32 = 0xFFFFFFFF;
+
 INSTANTIATE_TEST_SUITE_P(
     Timeouts, LateCameraTest,
-    ::testing::Values(LateCamera{"ZeroListensTheMinimum", 0, 600, true},
-                      LateCamera{"ShortListensTheMinimum", 500, 600, true},
-                      LateCamera{"InfiniteListensOnlyTheMinimum", GENTL_INFINITE, 4000, false},
-                      LateCamera{"ShortMissesALateCamera", 500, 4000, false},
-                      LateCamera{"LongerIsHonoured", 2500, 1800, true}),
+    ::testing::Values(LateCamera{"ZeroListensTheMinimum", Ask::Update, 0, 600, true, 1000},
+                      LateCamera{"ShortListensTheMinimum", Ask::Update, 500, 600, true, 1000},
+                      LateCamera{"InfiniteListensOnlyTheMinimum", Ask::Update, GENTL_INFINITE, 4000, false, 1000},
+                      LateCamera{"InfiniteListensTheMinimum", Ask::Update, GENTL_INFINITE, 600, true, 1000},
+                      LateCamera{"AllOnesBelowInfiniteIsInfinite", Ask::Update, GENTL_INFINITE - 1, 600, true, 1000},
+                      LateCamera{"TwoToTheSixtyThreeIsInfinite", Ask::Update, uint64_t{1} << 63, 600, true, 1000},
+                      LateCamera{"TwoToTheThirtyTwoIsInfinite", Ask::Update, ALL_ONES_32 + 1, 600, true, 1000},
+                      LateCamera{"ThirtyTwoBitsAllOnesIsInfinite", Ask::Update, ALL_ONES_32, 600, true, 1000},
+                      LateCamera{"RegisterAllOnesIsInfinite", Ask::UpdateRegister, ALL_ONES_32, 600, true, 1000},
+                      LateCamera{"RegisterZeroIsTheDefault", Ask::UpdateRegister, 0, 600, true, 1000},
+                      LateCamera{"OpenByIdListensTheMinimum", Ask::OpenById, GENTL_INFINITE, 600, true, 1000},
+                      LateCamera{"ShortMissesALateCamera", Ask::Update, 500, 4000, false, 1000},
+                      LateCamera{"LongerIsHonoured", Ask::Update, 2500, 1800, true, 2500}),
     [](const ::testing::TestParamInfo<LateCamera>& info) { return std::string(info.param.name); });
 
 // A discovery step fails; the update answers the step's code and message, every discovery

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,9 +39,16 @@ TEST_F(StreamFileDiscoveryTest, OnlyFilesEndingInTheExactExtensionAreProbed)
     fs::copy_file("a.vlkstream", "c.vlkstream.bak");
     fs::create_directory("d.vlkstream");
     std::ofstream("e.vlkstream") << "not a recording";
+    // Nothing before the extension: still a stream file, if a hidden one.
+    fs::copy_file("a.vlkstream", ".vlkstream");
     LyrConsumer consumer;
     ClearCallLog();
-    EXPECT_EQ(consumer.UpdateDevices(), (Ids{USB_CAMERA_ID, PLAYBACK_ID}));
+    Ids listed = consumer.UpdateDevices();
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front(), USB_CAMERA_ID);
+    // The stream files come in directory order.
+    std::sort(listed.begin() + 1, listed.end());
+    EXPECT_EQ(listed, (Ids{USB_CAMERA_ID, std::string(USB_CAMERA_ID) + " (.vlkstream)", PLAYBACK_ID}));
     std::vector<std::string> probed;
     for (const std::string& open : CallsOf("TZAopen"))
     {
@@ -50,8 +58,8 @@ TEST_F(StreamFileDiscoveryTest, OnlyFilesEndingInTheExactExtensionAreProbed)
         probed.push_back(Field(open, "file"));
     }
     std::sort(probed.begin(), probed.end());
-    EXPECT_EQ(probed, (Ids{"a.vlkstream", "e.vlkstream"}));
-    EXPECT_EQ(CallsOf("TZAclose").size(), 1u) << "the probe of the recording closes it again";
+    EXPECT_EQ(probed, (Ids{".vlkstream", "a.vlkstream", "e.vlkstream"}));
+    EXPECT_EQ(CallsOf("TZAclose").size(), 2u) << "the probe of each recording closes it again";
     EXPECT_EQ(Live().handles, 0u);
     EXPECT_EQ(Live().device_infos, 0u);
 }

@@ -1,5 +1,6 @@
 // The camera wrapper on its own: status mapping, padding, open and close refusals, and a
 // discovery whose infinite time-out ends.
+#include "AbortableSleep.h"
 #include "DeviceTagLYR.h"
 #include "ErrorHandling.h"
 #include "LyrProducerSupport.h"
@@ -125,7 +126,8 @@ TEST(TzaBoxTest, ADiscoveryWithTheInfiniteTimeoutEnds)
     TestSupport::Watchdog watchdog{std::chrono::seconds(30)};
     LyrSupport::ConfigureWorld("bus=usb,type=0x0201,delay=0", "");
     std::vector<SharedPointer<GenTLCore::DeviceTag>> tags;
-    ASSERT_EQ(TzaBox::discover(tags, GENTL_INFINITE), GC_ERR_SUCCESS);
+    GenTLCore::AbortableSleep listening;
+    ASSERT_EQ(TzaBox::discover(tags, GENTL_INFINITE, listening), GC_ERR_SUCCESS);
     ASSERT_EQ(tags.size(), 1u);
     EXPECT_EQ(tags[0]->GetUniqueString(), LyrSupport::USB_CAMERA_ID);
 }
