@@ -2,11 +2,13 @@
 
 #include "DepthImage.h"
 #include "LastError.h"
+#include "RemoteDeviceFeatures.h"
 
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,10 +24,6 @@ constexpr uint64_t discovery_timeout_ms = 1500;
 constexpr uint64_t frame_timeout_ms = 5000;
 // Room for every frame of the simulated cameras, for a device that states no payload size.
 constexpr size_t fallback_payload_size = size_t(8) << 20;
-// Registers of the time-of-flight camera's remote device (float32 and uint32).
-constexpr uint64_t frame_rate_address = 0x50000010;
-constexpr uint64_t payload_size_address = 0x50000020;
-constexpr size_t largest_sane_payload = size_t(1) << 30;
 // Pixel formats and purposes a depth image is taken from.
 constexpr uint64_t pfnc_data16 = 0x01100118;
 constexpr uint64_t pfnc_coord3d_c32f = 0x012000BF;
@@ -79,17 +77,27 @@ public:
         Check(api.TLOpen(&system), "TLOpen");
         if (!OpenFirstDevice())
             return false;
-        SetFrameRate();
+        OpenRemoteDevice();
+        if (options.frame_rate > 0.0f)
+            features->SetFrameRate(options.frame_rate);
         OpenFirstStream();
         AnnounceAndQueue();
         Check(api.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &new_buffer), "GCRegisterEvent");
+        const bool single_frame = features->IsSingleFrame();
+        // The stream first, then the camera, so that no frame comes before a buffer can
+        // take it; the camera is stopped before the stream again.
         Check(api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, options.frames), "DSStartAcquisition");
+        features->StartAcquisition();
         started = std::chrono::steady_clock::now();
         for (uint32_t i = 0; i < options.frames; ++i)
         {
+            // A camera in single-frame mode takes one frame per start.
+            if (single_frame && i > 0)
+                features->StartAcquisition();
             ReceiveOneFrame();
             ShowProgress(i + 1);
         }
+        features->StopAcquisition();
         // A finite acquisition has ended by itself once the last frame came in.
         api.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT);
         std::printf("Received %u frames\n", options.frames);
@@ -171,36 +179,13 @@ private:
         return false;
     }
 
-    // A feature set the way a consumer without GenApi can: by its register address.
-    void SetFrameRate()
+    // The camera's features, found in its own document as a GenICam consumer finds them.
+    void OpenRemoteDevice()
     {
-        if (options.frame_rate <= 0.0f)
-            return;
         Check(api.DevGetPort(device, &remote), "DevGetPort");
-        float rate = options.frame_rate;
-        size_t size = sizeof rate;
-        if (api.GCWritePort(remote, frame_rate_address, &rate, &size) != GC_ERR_SUCCESS)
-        {
-            std::printf("Frame rate not set: %s\n", LastErrorText(api).c_str());
-            return;
-        }
-        float now = 0.0f;
-        size = sizeof now;
-        if (api.GCReadPort(remote, frame_rate_address, &now, &size) == GC_ERR_SUCCESS)
-            std::printf("Frame rate set to %.2f fps\n", static_cast<double>(now));
-    }
-
-    // The remote device's PayloadSize register, where the device has one.
-    size_t RemotePayloadSize()
-    {
-        if (remote == nullptr && api.DevGetPort(device, &remote) != GC_ERR_SUCCESS)
-            return 0;
-        uint32_t payload = 0;
-        size_t size = sizeof payload;
-        if (api.GCReadPort(remote, payload_size_address, &payload, &size) != GC_ERR_SUCCESS ||
-            payload > largest_sane_payload)
-            return 0;
-        return payload;
+        features.emplace(api, remote);
+        features->ReadDocument();
+        features->PrintImageFormat();
     }
 
     void OpenFirstStream()
@@ -225,7 +210,7 @@ private:
         if (QueryValue<bool8_t>(stream_info(STREAM_INFO_DEFINES_PAYLOADSIZE), "DSGetInfo"))
             payload = QueryValue<size_t>(stream_info(STREAM_INFO_PAYLOAD_SIZE), "DSGetInfo");
         else
-            payload = RemotePayloadSize();
+            payload = features->PayloadSize();
         if (payload == 0)
             payload = fallback_payload_size;
         std::printf("Buffers of %zu bytes\n", payload);
@@ -359,6 +344,8 @@ private:
     // Best effort, innermost first: what fails here cannot be mended by the consumer.
     void CloseAll()
     {
+        if (features)
+            features->StopAcquisition(true);
         if (new_buffer != nullptr)
             api.GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
         if (stream != nullptr)
@@ -385,6 +372,7 @@ private:
     PORT_HANDLE remote = nullptr;
     DS_HANDLE stream = nullptr;
     EVENT_HANDLE new_buffer = nullptr;
+    std::optional<RemoteDeviceFeatures> features;
     std::vector<BUFFER_HANDLE> buffers;
     std::chrono::steady_clock::time_point started;
     DepthImage depth;

@@ -5,7 +5,7 @@
 //   gentl_consumer <producer.cti> [frames] [--playback] [--frame-rate FPS] [--depth PREFIX]
 //
 //   --playback        stream from a stream file the producer found instead of a camera
-//   --frame-rate FPS  set the camera's frame rate through the remote device's port first
+//   --frame-rate FPS  set the camera's AcquisitionFrameRate first
 //   --depth PREFIX    where the last depth frame goes (PREFIX.pgm, 16-bit, and
 //                     PREFIX_preview.pgm, 8-bit); default "last_depth"
 
