@@ -1,8 +1,12 @@
-// A consumer thread cancelled while it waits inside the library: the cancellation unwinds
-// through the exports like any other C++ frame, and the library stays usable afterwards.
+// A consumer thread cancelled inside the library: where it waits, the cancellation
+// unwinds through the exports like any other C++ frame; what must not be left half done,
+// such as stopping an acquisition, is finished first. Either way the library stays usable
+// afterwards.
 
 #include "ChildProcess.h"
+#include "EndlessAcquisition.h"
 #include "GenTLApi.h"
+#include "TestProducerScript.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +17,12 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace GenTL;
 using TestSupport::GenTLApi;
 using TestSupport::ProducerModule;
+using TestSupport::RunningAcquisition;
 
 namespace
 {
@@ -42,6 +48,50 @@ void Abandon(const char* reason)
 {
     std::fprintf(stderr, "failed: %s\n", reason);
     std::_Exit(2);
+}
+
+void ExpectChildPasses(const TestSupport::ChildResult& result, const std::string& what)
+{
+    EXPECT_TRUE(result.exited && result.exit_code == 0)
+        << what << ": exit " << result.exit_code << ", signal " << result.signal << ", standard error:\n"
+        << result.stderr_text;
+}
+
+// The test producer's device "cam1" on "eth0", whose streams fill a buffer by themselves
+// every millisecond once started.
+void ScriptOneFreeRunningCamera()
+{
+    TestProducer::Script& script = TestProducer::GetScript();
+    script.SetInterfaces({{"eth0", ""}});
+    TestProducer::Script::Device camera;
+    camera.unique = "cam1";
+    script.SetDevices({camera});
+    script.free_run_interval_ms = 1;
+}
+
+// A call that stops the running acquisition on its way, and the thread that makes it.
+struct StoppingCall
+{
+    const char* name;
+    GC_ERROR (*call)(const GenTLApi& api, const RunningAcquisition& acquisition);
+};
+
+struct Stopper
+{
+    const GenTLApi* api;
+    const StoppingCall* call;
+    RunningAcquisition acquisition;
+};
+
+// Cancels itself first: the cancellation is pending throughout the call, so it acts at
+// the call's first cancellation point, or at the latest right after the call.
+void* MakeCancelledStoppingCall(void* arg)
+{
+    const Stopper& stopper = *static_cast<const Stopper*>(arg);
+    pthread_cancel(pthread_self());
+    stopper.call->call(*stopper.api, stopper.acquisition);
+    pthread_testcancel();
+    return nullptr; // not reached
 }
 
 TEST(ThreadCancellationTest, AThreadCancelledInEventGetDataUnwindsAndTheLibraryGoesOn)
@@ -86,4 +136,53 @@ TEST(ThreadCancellationTest, AThreadCancelledInEventGetDataUnwindsAndTheLibraryG
             << result.stderr_text;
     }
 }
+// Stopping joins the acquisition's threads, and a join is a cancellation point: a
+// cancellation acting there would leave the stream saying it is stopped while its threads
+// run on, over buffers that the next close frees.
+TEST(ThreadCancellationTest, AThreadCancelledWhileItStopsAnAcquisitionStopsItWhole)
+{
+    const StoppingCall calls[] = {
+        {"DSStopAcquisition",
+         [](const GenTLApi& api, const RunningAcquisition& acquisition) {
+             return api.DSStopAcquisition(acquisition.stream, ACQ_STOP_FLAGS_DEFAULT);
+         }},
+        {"DSClose",
+         [](const GenTLApi& api, const RunningAcquisition& acquisition) { return api.DSClose(acquisition.stream); }},
+        {"DevClose",
+         [](const GenTLApi& api, const RunningAcquisition& acquisition) { return api.DevClose(acquisition.device); }},
+        {"GCCloseLib", [](const GenTLApi& api, const RunningAcquisition&) { return api.GCCloseLib(); }},
+    };
+    for (const StoppingCall& call : calls)
+    {
+        ExpectChildPasses(TestSupport::RunInChild([&call] {
+                              ProducerModule module;
+                              const GenTLApi& api = module.Api();
+                              ScriptOneFreeRunningCamera();
+                              std::vector<RunningAcquisition> running;
+                              if (!TestSupport::StartEndlessAcquisitions(api, "LyrTL_ITF_eth0", {"cam1"}, 1000, 256,
+                                                                         &running)
+                                       .empty())
+                                  Abandon("starting the acquisition");
+
+                              Stopper stopper{&api, &call, running.front()};
+                              pthread_t thread;
+                              if (pthread_create(&thread, nullptr, &MakeCancelledStoppingCall, &stopper) != 0)
+                                  Abandon("pthread_create");
+                              void* thread_result = nullptr;
+                              if (pthread_join(thread, &thread_result) != 0 || thread_result != PTHREAD_CANCELED)
+                                  Abandon("the cancellation was lost");
+
+                              if (TestProducer::GetScript().engine_waits_in_progress.load() != 0)
+                                  Abandon("the engine thread still runs after the cancelled call");
+                              // Whatever the cancelled call left open closes; a stream whose
+                              // threads were left running would end the process here.
+                              const GC_ERROR closed = api.GCCloseLib();
+                              if (closed != GC_ERR_SUCCESS && closed != GC_ERR_NOT_INITIALIZED)
+                                  Abandon("closing the library after the cancelled call");
+                              std::exit(0);
+                          }),
+                          call.name);
+    }
+}
+
 } // namespace
