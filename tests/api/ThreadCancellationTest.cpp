@@ -12,6 +12,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,20 @@ void* MakeCancelledStoppingCall(void* arg)
     stopper.call->call(*stopper.api, stopper.acquisition);
     pthread_testcancel();
     return nullptr; // not reached
+}
+
+struct Opener
+{
+    const GenTLApi* api;
+    IF_HANDLE itf;
+};
+
+void* OpenCam1(void* arg)
+{
+    const Opener& opener = *static_cast<const Opener*>(arg);
+    DEV_HANDLE device = nullptr;
+    opener.api->IFOpenDevice(opener.itf, "cam1", DEVICE_ACCESS_CONTROL, &device);
+    return nullptr; // not reached: the connection never comes
 }
 
 TEST(ThreadCancellationTest, AThreadCancelledInEventGetDataUnwindsAndTheLibraryGoesOn)
@@ -185,4 +200,50 @@ TEST(ThreadCancellationTest, AThreadCancelledWhileItStopsAnAcquisitionStopsItWho
     }
 }
 
+// A thread cancelled while it opens a device (a camera connect can take long, in calls that
+// are cancellation points) unwinds through the library's guarded open like through any
+// other frame: the locks it held are released and the device is left closed.
+TEST(ThreadCancellationTest, AThreadCancelledInsideADeviceOpenUnwindsAndTheLibraryGoesOn)
+{
+    ExpectChildPasses(TestSupport::RunInChild([] {
+                          ProducerModule module;
+                          const GenTLApi& api = module.Api();
+                          ScriptOneFreeRunningCamera();
+                          TL_HANDLE system = nullptr;
+                          Opener opener{&api, nullptr};
+                          bool8_t changed = 0;
+                          if (api.GCInitLib() != GC_ERR_SUCCESS || api.TLOpen(&system) != GC_ERR_SUCCESS ||
+                              api.TLUpdateInterfaceList(system, &changed, 1000) != GC_ERR_SUCCESS ||
+                              api.TLOpenInterface(system, "LyrTL_ITF_eth0", &opener.itf) != GC_ERR_SUCCESS ||
+                              api.IFUpdateDeviceList(opener.itf, &changed, 1000) != GC_ERR_SUCCESS)
+                              Abandon("opening the Interface");
+                          static std::atomic<bool> connecting{false};
+                          TestProducer::GetScript().SetConnectHook([] {
+                              connecting = true;
+                              std::this_thread::sleep_for(std::chrono::seconds(60));
+                          });
+
+                          pthread_t thread;
+                          if (pthread_create(&thread, nullptr, &OpenCam1, &opener) != 0)
+                              Abandon("pthread_create");
+                          const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                          while (!connecting && std::chrono::steady_clock::now() < give_up)
+                              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                          if (!connecting)
+                              Abandon("the open never reached the connection");
+                          if (pthread_cancel(thread) != 0)
+                              Abandon("pthread_cancel");
+                          void* thread_result = nullptr;
+                          if (pthread_join(thread, &thread_result) != 0 || thread_result != PTHREAD_CANCELED)
+                              Abandon("the opener was not cancelled");
+                          TestProducer::GetScript().SetConnectHook({});
+
+                          DEV_HANDLE device = nullptr;
+                          if (api.IFOpenDevice(opener.itf, "cam1", DEVICE_ACCESS_CONTROL, &device) != GC_ERR_SUCCESS ||
+                              api.DevClose(device) != GC_ERR_SUCCESS || api.GCCloseLib() != GC_ERR_SUCCESS)
+                              Abandon("opening the device again and closing after the cancellation");
+                          std::exit(0);
+                      }),
+                      "cancelled in the connect");
+}
 } // namespace
