@@ -267,8 +267,10 @@ bool GenTLBuffer::ContainsQueryableData() const
 
 void GenTLBuffer::StoreTransferResults(const BufferTransferResults_& results)
 {
-    static const SegmentTransferResultsList no_segments;
-    StoreTransferResults(results, no_segments);
+    // A list of its own on each call, not a static: the acquisition threads store results
+    // until the unload stops them, when statics built after the load may be gone already.
+    // An empty list allocates nothing.
+    StoreTransferResults(results, SegmentTransferResultsList());
 }
 
 void GenTLBuffer::StoreTransferResults(const BufferTransferResults_& results,

@@ -379,8 +379,9 @@ std::string GenTLDataStream::GetDisplayName() const
 
 bool GenTLDataStream::VerifyAlternativeID(const std::string& key, const std::string& value) const
 {
-    // Read once per process, on first use; a branding answers the same on every call.
-    static const IDKeyList accepted_keys = GetBranding()->AlternativeDataStreamIDKeys();
+    // Asked at each use, not kept in a static: the exports read them until the process
+    // ends, after statics first built at a call would be gone.
+    const IDKeyList accepted_keys = GetBranding()->AlternativeDataStreamIDKeys();
     if (std::find(accepted_keys.begin(), accepted_keys.end(), key) == accepted_keys.end())
         return false;
     ScopeLock<SimpleLock> guard(GetInstLock());

@@ -172,9 +172,11 @@ bool GenTLDataStream::LaunchEngineThread()
 }
 
 // Everything the start did after the checks, in reverse: the stream ends up as before the
-// call, and no stop or close ever waits for the thread that never ran.
+// call, and no stop or close ever waits for the thread that never ran. Not cancellable,
+// like the stop: the producer's abort joins its own threads.
 GC_ERROR GenTLDataStream::UndoStartWithoutEngineThread()
 {
+    const ScopeNoCancellation whole_undo;
     if (stream_info.is_streaming.exchange(false))
         StopStream();
     AbortAcquisitionEngine();
@@ -209,8 +211,12 @@ GC_ERROR GenTLDataStream::StopAcquisition(GenTL::ACQ_STOP_FLAGS iStopFlags)
     return RetOK();
 }
 
+// Not cancellable: the joins are cancellation points, and a consumer thread cancelled
+// there would leave the stream saying it is stopped while its threads still run, over
+// buffers that the next close frees. A cancellation acts once the stop is whole.
 bool GenTLDataStream::DoStopAcquisition()
 {
+    const ScopeNoCancellation whole_stop;
     bool stopped_cleanly = true;
     stream_info.acquisition_started = false;
     // Whoever clears the flag stops the device: this call or the engine thread, never both.

@@ -80,17 +80,16 @@ const RegisterInfo_ interface_registers[] = {
 
 constexpr uint32_t UPDATE_TIMEOUT_INFINITE = 0xFFFFFFFF;
 
-// Read from the branding once: the keys never change while the process runs.
-const IDKeyList& SupportedKeys()
+// Asked of the branding at each use, not kept in statics: the exports read them until the
+// process ends, after statics first built at a call would be gone.
+IDKeyList SupportedKeys()
 {
-    static const IDKeyList keys = GetBranding()->AlternativeInterfaceIDKeys();
-    return keys;
+    return GetBranding()->AlternativeInterfaceIDKeys();
 }
 
-const IDKeyList& DirectProbeKeys()
+IDKeyList DirectProbeKeys()
 {
-    static const IDKeyList keys = GetBranding()->AlternativeDeviceIDKeys(true);
-    return keys;
+    return GetBranding()->AlternativeDeviceIDKeys(true);
 }
 
 GC_ERROR RetInterfaceClosed(const char* operation)
@@ -321,7 +320,7 @@ bool GenTLInterface::IsSameInterface(const InterfaceTag* tag) const
 
 bool GenTLInterface::VerifyAlternativeID(const std::string& key, const std::string& value) const
 {
-    const IDKeyList& keys = SupportedKeys();
+    const IDKeyList keys = SupportedKeys();
     if (std::find(keys.begin(), keys.end(), key) == keys.end())
         return false;
     ScopeLock<SimpleLock> guard(GetInstLock());

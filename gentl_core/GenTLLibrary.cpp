@@ -86,6 +86,8 @@ GenTLLibrary::~GenTLLibrary()
 // must not outlive the code they run (dlclose) nor the statics they read (exit). The
 // handler is registered at the first initialisation, after every static the library's
 // load created, so both at dlclose and at exit it runs before any of them is destroyed.
+// Once it has run, the next initialisation registers it again: a consumer's exit handler
+// that runs after it may close the library, initialise it and acquire anew.
 bool GenTLLibrary::RegisterUnloadHandler()
 {
     if (!unload_handler_registered)
@@ -96,6 +98,7 @@ bool GenTLLibrary::RegisterUnloadHandler()
 void GenTLLibrary::StopAcquisitionsForUnload() noexcept
 {
     ScopeLock<SimpleLock> guard(library_lock);
+    unload_handler_registered = false;
     if (!initialized)
         return;
     // Stopping an acquisition joins its threads and leaves every handle open, so the pool

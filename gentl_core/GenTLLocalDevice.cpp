@@ -77,18 +77,16 @@ const RegisterInfo_ device_registers[] = {
     {REG_REGISTERS_STREAMING_END, REG_TYPE_UINT32, 0x0E00000C, 4, REG_WO, false},
 };
 
-// Read from the branding once: the keys never change while the process runs. A device
-// answers to its ordinary keys and to the direct-probe keys alike.
-const IDKeyList& SupportedKeys()
+// A device answers to its ordinary keys and to the direct-probe keys alike. Asked of the
+// branding at each use, not kept in a static: the exports read them until the process
+// ends, after statics first built at a call would be gone.
+IDKeyList SupportedKeys()
 {
-    static const IDKeyList keys = [] {
-        const GenTLBranding* brand = GetBranding();
-        IDKeyList all = brand->AlternativeDeviceIDKeys(false);
-        const IDKeyList probe = brand->AlternativeDeviceIDKeys(true);
-        all.insert(all.end(), probe.begin(), probe.end());
-        return all;
-    }();
-    return keys;
+    const GenTLBranding* brand = GetBranding();
+    IDKeyList all = brand->AlternativeDeviceIDKeys(false);
+    const IDKeyList probe = brand->AlternativeDeviceIDKeys(true);
+    all.insert(all.end(), probe.begin(), probe.end());
+    return all;
 }
 
 GC_ERROR RetUnknownInfoCmd()
@@ -236,7 +234,7 @@ void GenTLLocalDevice::UpdateDeviceTag(const DeviceTag* fresh)
 
 bool GenTLLocalDevice::VerifyAlternativeID(const std::string& key, const std::string& value) const
 {
-    const IDKeyList& keys = SupportedKeys();
+    const IDKeyList keys = SupportedKeys();
     if (std::find(keys.begin(), keys.end(), key) == keys.end())
         return false;
     ScopeLock<SimpleLock> guard(GetInstLock());

@@ -3,6 +3,7 @@
 #include "ThreadInterface.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -112,6 +113,18 @@ void ConditionVariable::Restore()
 {
     abort_all = false;
     pending_aborts = 0;
+}
+
+// ---- ScopeNoCancellation ----
+
+ScopeNoCancellation::ScopeNoCancellation() : previous_state(PTHREAD_CANCEL_ENABLE)
+{
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous_state);
+}
+
+ScopeNoCancellation::~ScopeNoCancellation()
+{
+    pthread_setcancelstate(previous_state, nullptr);
 }
 
 // ---- SystemWideLock ----

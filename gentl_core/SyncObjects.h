@@ -137,6 +137,22 @@ private:
     bool active;
 };
 
+// Holds off the cancellation of the calling thread for a scope, around work that must not
+// be left half done, such as a stop that joins threads (a join is a cancellation point).
+// A cancellation requested before or during the scope acts at the thread's first
+// cancellation point after it.
+class ScopeNoCancellation
+{
+public:
+    ScopeNoCancellation();
+    ~ScopeNoCancellation();
+    ScopeNoCancellation(const ScopeNoCancellation&) = delete;
+    ScopeNoCancellation& operator=(const ScopeNoCancellation&) = delete;
+
+private:
+    int previous_state;
+};
+
 // Exclusive lock shared by all processes of the machine, held as a record lock on the
 // file "/var/tmp/" + name. It excludes other processes only: record locks belong to the
 // process, so within one process the owner serialises its use itself.

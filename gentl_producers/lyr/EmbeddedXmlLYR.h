@@ -23,7 +23,8 @@ enum class XmlDocument
     RemoteDevice
 };
 
-// Built once on first use, safe from any thread; valid for the life of the process.
+// Built once, at load at the latest, safe from any thread; valid until the library is
+// unloaded.
 const std::string& XmlText(XmlDocument document);
 // The 20-byte SHA1 digest of XmlText(document), in digest byte order.
 const Sha1Digest& XmlSha1(XmlDocument document);

@@ -26,20 +26,23 @@ using TestSupport::ExpectEndsCleanly;
 
 namespace
 {
-// Walks to the test producer's device "cam1" and starts an endless acquisition on its
-// first stream, which the engine fills by itself every millisecond; returns once the
-// engine thread has delivered a frame, so it is certainly running. Answers the first call
-// that failed, or nothing (gtest's failure state is the parent's too after the fork).
-std::string StartFreeRunningAcquisition(const GenTLApi& api)
+// Walks to the test producer's devices "cam1" and "cam2" and starts an endless acquisition
+// on the first stream of each, which the engine fills by itself every millisecond; returns
+// once each engine thread has delivered a frame, so both certainly run: whatever stops
+// them must stop every acquisition, not only the first. Answers the first call that
+// failed, or nothing (gtest's failure state is the parent's too after the fork).
+std::string StartFreeRunningAcquisitions(const GenTLApi& api)
 {
     TestProducer::Script& script = TestProducer::GetScript();
     script.SetInterfaces({{"eth0", ""}});
-    TestProducer::Script::Device camera;
-    camera.unique = "cam1";
-    script.SetDevices({camera});
+    TestProducer::Script::Device first;
+    first.unique = "cam1";
+    TestProducer::Script::Device second;
+    second.unique = "cam2";
+    script.SetDevices({first, second});
     script.free_run_interval_ms = 1;
 
-    return TestSupport::StartEndlessAcquisition(api, "LyrTL_ITF_eth0", "cam1", 1000, 256);
+    return TestSupport::StartEndlessAcquisitions(api, "LyrTL_ITF_eth0", {"cam1", "cam2"}, 1000, 256);
 }
 
 // Long enough for a thread left running in unloaded code, or on destroyed statics, to fall
@@ -49,12 +52,19 @@ void LetLeftoverThreadsRun()
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
+// An engine thread that runs spends nearly all its time waiting for the next frame.
+bool EngineThreadsRun()
+{
+    LetLeftoverThreadsRun();
+    return TestProducer::GetScript().engine_waits_in_progress.load() != 0;
+}
+
 TEST(UnloadWhileAcquiringTest, DlcloseStopsTheLibraryThreadsBeforeTheCodeGoes)
 {
     ExpectEndsCleanly(TestSupport::RunInChild([] {
                           EndBeforeTheLeakCheck();
                           auto module = std::make_unique<ProducerModule>();
-                          const std::string failed = StartFreeRunningAcquisition(module->Api());
+                          const std::string failed = StartFreeRunningAcquisitions(module->Api());
                           if (!failed.empty())
                               Abandon(failed);
                           module->Unload();
@@ -68,7 +78,7 @@ TEST(UnloadWhileAcquiringTest, DlcloseStopsTheLibraryThreadsBeforeTheCodeGoes)
 
 TEST(UnloadWhileAcquiringTest, ExitEndsCleanlyWhateverRunsFirstAtExit)
 {
-    TestSupport::ExpectEveryExitOrderEndsCleanly(&ProducerModule::DefaultProducerPath, StartFreeRunningAcquisition,
-                                                 LetLeftoverThreadsRun);
+    TestSupport::ExpectEveryExitOrderEndsCleanly(&ProducerModule::DefaultProducerPath, StartFreeRunningAcquisitions,
+                                                 EngineThreadsRun);
 }
 } // namespace

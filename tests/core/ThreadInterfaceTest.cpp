@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/single_threaded.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +27,15 @@
 
 using namespace GenTLCore;
 using namespace std::chrono_literals;
+
+// Sanitizers change what every step costs, so CPU-time bounds are judged in plain builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define THREAD_INTERFACE_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define THREAD_INTERFACE_TEST_SANITIZED 1
+#endif
+#endif
 
 namespace
 {
@@ -412,6 +422,46 @@ TEST(RecursiveMutex, FutexReleaseByANonHolderIsRefusedAndChangesNothing)
     EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
     EXPECT_TRUE(contender.GetsInAndLeaves());
     EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_ERR_MUTEX_UNLOCK);
+    EXPECT_EQ(CORETLpThreadRecursiveMutexDestroy(&mutex), CORETL_OK);
+}
+
+// A thread blocked behind a long hold (a camera connect, a close that joins threads) must
+// sleep in the kernel until the release wakes it: one that spins instead burns a core for
+// the whole hold. Its CPU time stays a small part of the hold, however loaded the machine.
+TEST(RecursiveMutex, FutexWaiterSleepsThroughALongHold)
+{
+#ifdef THREAD_INTERFACE_TEST_SANITIZED
+    GTEST_SKIP() << "CPU time is judged in the plain build";
+#endif
+    Watchdog watchdog;
+    constexpr auto hold = 300ms;
+    void* mutex = CreateMutex(FUTEX_RECURSIVE);
+    ASSERT_EQ(CORETLRecursiveMutexLockInline(&mutex), CORETL_OK);
+
+    std::atomic<bool> about_to_wait{false};
+    std::atomic<bool> acquired{false};
+    std::chrono::nanoseconds waiter_cpu{0};
+    std::thread waiter([&] {
+        timespec before{};
+        timespec after{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        about_to_wait = true;
+        EXPECT_EQ(CORETLRecursiveMutexLockInline(&mutex), CORETL_OK);
+        acquired = true;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
+        waiter_cpu = std::chrono::seconds(after.tv_sec - before.tv_sec) +
+                     std::chrono::nanoseconds(after.tv_nsec - before.tv_nsec);
+    });
+    ASSERT_TRUE(WaitFor([&] { return about_to_wait.load(); }));
+    std::this_thread::sleep_for(hold);
+    EXPECT_FALSE(acquired) << "got in while the holder held it";
+    EXPECT_EQ(CORETLRecursiveMutexUnlockInline(&mutex), CORETL_OK);
+    waiter.join();
+
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+    EXPECT_LT(Milliseconds(waiter_cpu).count(), Milliseconds(hold / 5).count())
+        << "milliseconds of CPU time: the waiter spun instead of sleeping";
     EXPECT_EQ(CORETLpThreadRecursiveMutexDestroy(&mutex), CORETL_OK);
 }
 

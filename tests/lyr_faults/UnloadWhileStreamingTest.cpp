@@ -1,4 +1,4 @@
-// A consumer of the camera producer that leaves while a camera streams, without
+// A consumer of the camera producer that leaves while its cameras stream, without
 // GCCloseLib: by unloading the producer, or by exiting in any order of exit handlers and
 // static destructors. No thread of the producer may go on after its code is gone: the
 // camera library (loaded by the test too, so it stays) sees no more frame requests.
@@ -25,13 +25,21 @@ using TestSupport::ExpectEndsCleanly;
 
 namespace
 {
-// Opens the USB camera of an unpaced world and starts an endless acquisition into a few
-// buffers; returns once a frame came, so the producer's threads certainly run. Answers
-// the step that failed, or nothing.
+// Opens the two USB cameras of an unpaced world and starts an endless acquisition into a
+// few buffers on each; returns once each gave a frame, so the producer's threads certainly
+// run. The world is configured while the library is initialised: what the camera library
+// builds on first use then comes after the producer's unload handler, as with a consumer
+// whose first use of the camera library is the producer's. Answers the step that failed,
+// or nothing.
 std::string StartStreaming(const GenTLApi& api)
 {
-    ConfigureWorld("bus=usb,type=0x0101,delay=0,unpaced=1", "");
-    return TestSupport::StartEndlessAcquisition(api, INTERFACE_ID, "TZA-S8-001001", 0, 1u << 16);
+    if (api.GCInitLib() != GC_ERR_SUCCESS)
+        return "initialising the library";
+    ConfigureWorld("bus=usb,type=0x0101,delay=0,unpaced=1;bus=usb,type=0x0101,delay=0,unpaced=1", "");
+    if (api.GCCloseLib() != GC_ERR_SUCCESS)
+        return "closing the library";
+    return TestSupport::StartEndlessAcquisitions(api, INTERFACE_ID, {"TZA-S8-001001", "TZA-S8-001002"}, 0,
+                                                 1u << 16);
 }
 
 // Long enough for a thread left running in unloaded code, or on destroyed statics, to fall
@@ -39,6 +47,13 @@ std::string StartStreaming(const GenTLApi& api)
 void LetLeftoverThreadsRun()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+bool CamerasAreStillAskedForFrames()
+{
+    ClearCallLog();
+    LetLeftoverThreadsRun();
+    return !CallsOf("TZAgetFrame").empty();
 }
 
 TEST(UnloadWhileStreamingTest, DlcloseStopsTheCameraProducersThreadsBeforeTheCodeGoes)
@@ -50,10 +65,8 @@ TEST(UnloadWhileStreamingTest, DlcloseStopsTheCameraProducersThreadsBeforeTheCod
                           if (!failed.empty())
                               Abandon(failed);
                           module->Unload();
-                          ClearCallLog();
-                          LetLeftoverThreadsRun();
-                          if (!CallsOf("TZAgetFrame").empty())
-                              Abandon("the camera is still asked for frames after the unload");
+                          if (CamerasAreStillAskedForFrames())
+                              Abandon("a camera is still asked for frames after the unload");
                           std::exit(0);
                       }),
                       "dlclose");
@@ -61,6 +74,6 @@ TEST(UnloadWhileStreamingTest, DlcloseStopsTheCameraProducersThreadsBeforeTheCod
 
 TEST(UnloadWhileStreamingTest, ExitEndsCleanlyWhateverRunsFirstAtExit)
 {
-    TestSupport::ExpectEveryExitOrderEndsCleanly(CameraProducerPath, StartStreaming, LetLeftoverThreadsRun);
+    TestSupport::ExpectEveryExitOrderEndsCleanly(CameraProducerPath, StartStreaming, CamerasAreStillAskedForFrames);
 }
 } // namespace

@@ -6,9 +6,12 @@
 // error and its exit status (gtest's failure state is the parent's too after the fork).
 
 #include "ChildProcess.h"
+#include "EndlessAcquisition.h"
 #include "GenTLApi.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,47 +19,6 @@
 
 namespace TestSupport
 {
-
-// Walks to `device_id` of `interface_id` and starts an endless acquisition into four
-// buffers of `buffer_size` bytes on its first stream; returns once a frame came, so the
-// producer's threads certainly run. Answers the first step that failed, or nothing.
-inline std::string StartEndlessAcquisition(const GenTLApi& api, const char* interface_id, const char* device_id,
-                                           uint64_t list_timeout_ms, size_t buffer_size)
-{
-    using namespace GenTL;
-    TL_HANDLE system = nullptr;
-    IF_HANDLE itf = nullptr;
-    DEV_HANDLE device = nullptr;
-    DS_HANDLE stream = nullptr;
-    EVENT_HANDLE event = nullptr;
-    bool8_t changed = 0;
-    char stream_id[256] = {};
-    size_t size = sizeof stream_id;
-    if (api.GCInitLib() != GC_ERR_SUCCESS || api.TLOpen(&system) != GC_ERR_SUCCESS ||
-        api.TLUpdateInterfaceList(system, &changed, list_timeout_ms) != GC_ERR_SUCCESS ||
-        api.TLOpenInterface(system, interface_id, &itf) != GC_ERR_SUCCESS ||
-        api.IFUpdateDeviceList(itf, &changed, list_timeout_ms) != GC_ERR_SUCCESS ||
-        api.IFOpenDevice(itf, device_id, DEVICE_ACCESS_CONTROL, &device) != GC_ERR_SUCCESS ||
-        api.DevGetDataStreamID(device, 0, stream_id, &size) != GC_ERR_SUCCESS ||
-        api.DevOpenDataStream(device, stream_id, &stream) != GC_ERR_SUCCESS)
-        return "opening the stream";
-    for (int i = 0; i < 4; ++i)
-    {
-        BUFFER_HANDLE buffer = nullptr;
-        if (api.DSAllocAndAnnounceBuffer(stream, buffer_size, nullptr, &buffer) != GC_ERR_SUCCESS ||
-            api.DSQueueBuffer(stream, buffer) != GC_ERR_SUCCESS)
-            return "announcing buffers";
-    }
-    if (api.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &event) != GC_ERR_SUCCESS ||
-        api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE) != GC_ERR_SUCCESS)
-        return "starting the acquisition";
-    EVENT_NEW_BUFFER_DATA data{};
-    size = sizeof data;
-    if (api.EventGetData(event, &data, &size, 10000) != GC_ERR_SUCCESS ||
-        api.DSQueueBuffer(stream, data.BufferHandle) != GC_ERR_SUCCESS)
-        return "taking the first frame";
-    return {};
-}
 
 // Ends the child with status 2 and the step on its standard error.
 inline void Abandon(const std::string& failed_step)
@@ -73,6 +35,46 @@ inline void EndBeforeTheLeakCheck()
     std::atexit([] { std::_Exit(0); });
 }
 
+// From now on the C library overwrites every block it frees, so that reading a destroyed
+// object shows in a plain build too, not only under AddressSanitizer (whose allocator
+// ignores the setting and reports such a read itself).
+inline void OverwriteFreedMemory()
+{
+    mallopt(M_PERTURB, 0xA5);
+}
+
+// Initialises the library, reads the System module's XML document as its port serves it
+// and closes the library again. Empty when a step fails.
+inline std::string ReadSystemXmlOfANewInitialisation(const GenTLApi& api)
+{
+    using namespace GenTL;
+    TL_HANDLE system = nullptr;
+    if (api.GCInitLib() != GC_ERR_SUCCESS)
+        return {};
+    std::string text;
+    if (api.TLOpen(&system) == GC_ERR_SUCCESS)
+    {
+        uint64_t address = 0;
+        uint64_t length = 0;
+        INFO_DATATYPE type = 0;
+        size_t address_size = sizeof address;
+        size_t length_size = sizeof length;
+        if (api.GCGetPortURLInfo(system, 0, URL_INFO_FILE_REGISTER_ADDRESS, &type, &address, &address_size) ==
+                GC_ERR_SUCCESS &&
+            api.GCGetPortURLInfo(system, 0, URL_INFO_FILE_SIZE, &type, &length, &length_size) == GC_ERR_SUCCESS &&
+            length != 0 && length < (1u << 24))
+        {
+            text.resize(length);
+            size_t size = length;
+            if (api.GCReadPort(system, address, &text[0], &size) != GC_ERR_SUCCESS || size != length)
+                text.clear();
+        }
+    }
+    if (api.GCCloseLib() != GC_ERR_SUCCESS)
+        text.clear();
+    return text;
+}
+
 inline void ExpectEndsCleanly(const ChildResult& result, const char* how)
 {
     EXPECT_TRUE(result.exited && result.exit_code == 0)
@@ -80,46 +82,72 @@ inline void ExpectEndsCleanly(const ChildResult& result, const char* how)
         << result.stderr_text;
 }
 
-// A consumer that leaves by exit while an acquisition runs, in each order of its own exit
+// A consumer that leaves by exit while acquisitions run, in each order of its own exit
 // handlers (run in reverse order of registration) and the producer's static destructors:
 // each in a child, which must end cleanly. The child loads the producer at
-// `producer_path()`, `start` walks it to a running acquisition (answering the step that
-// failed, or nothing), and `let_leftover_threads_run` waits long enough for a thread left
-// running to fall over.
+// `producer_path()`, `start` walks it to running acquisitions (answering the step that
+// failed, or nothing), and `library_threads_run` waits long enough for a thread left
+// running to fall over, then answers whether one of the library's threads still runs.
+// It is asked last of all, after the producer's statics are gone.
 inline void ExpectEveryExitOrderEndsCleanly(std::string (*producer_path)(), std::string (*start)(const GenTLApi&),
-                                            void (*let_leftover_threads_run)())
+                                            bool (*library_threads_run)())
 {
     enum class Leave
     {
-        ExitWithModuleLoaded,       // the producer's statics are destroyed by exit itself
-        ExitHandlerUnloadsFirst,    // a handler registered after the start unloads the module
-        ExitHandlerRunsAfterModule  // a handler registered before the load sleeps afterwards
+        ExitWithModuleLoaded,     // the producer's statics are destroyed by exit itself
+        ExitHandlerUnloadsFirst,  // a handler registered after the start unloads the module
+        // A handler registered before the start, so run after the library's own handler:
+        // it closes the library, initialises it again and starts anew.
+        ExitHandlerStartsAgain
     };
     // What the exit handlers reach; they take no captures.
     static ProducerModule* module = nullptr;
-    static void (*let_threads_run)() = nullptr;
-    let_threads_run = let_leftover_threads_run;
+    static std::string (*start_again)(const GenTLApi&) = nullptr;
+    static bool (*threads_run)() = nullptr;
+    static std::string* system_xml = nullptr;
+    start_again = start;
+    threads_run = library_threads_run;
     for (const Leave leave : {Leave::ExitWithModuleLoaded, Leave::ExitHandlerUnloadsFirst,
-                              Leave::ExitHandlerRunsAfterModule})
+                              Leave::ExitHandlerStartsAgain})
     {
         ExpectEndsCleanly(RunInChild([leave, producer_path, start] {
-                              EndBeforeTheLeakCheck();
-                              if (leave == Leave::ExitHandlerRunsAfterModule)
-                                  std::atexit(let_threads_run);
+                              OverwriteFreedMemory();
+                              // Registered before the load: runs after all of the module's
+                              // own unloading, and ends the child before the leak check.
+                              std::atexit([] {
+                                  if (threads_run())
+                                      Abandon("a thread of the library still runs at the end of the exit");
+                                  std::_Exit(0);
+                              });
                               module = new ProducerModule(producer_path());  // left to exit
+                              if (leave == Leave::ExitHandlerStartsAgain)
+                              {
+                                  // Before the first GCInitLib, which registers the library's
+                                  // own handler: this one runs after it.
+                                  std::atexit([] {
+                                      const GenTLApi& api = module->Api();
+                                      if (api.GCCloseLib() != GenTL::GC_ERR_SUCCESS)
+                                          Abandon("closing the library in an exit handler");
+                                      if (ReadSystemXmlOfANewInitialisation(api) != *system_xml)
+                                          Abandon("the System's XML document is not the same in an exit handler");
+                                      const std::string failed = start_again(api);
+                                      if (!failed.empty())
+                                          Abandon("in an exit handler: " + failed);
+                                  });
+                                  system_xml = new std::string(ReadSystemXmlOfANewInitialisation(module->Api()));
+                                  if (system_xml->empty())
+                                      Abandon("reading the System's XML document");
+                              }
                               const std::string failed = start(module->Api());
                               if (!failed.empty())
                                   Abandon(failed);
                               if (leave == Leave::ExitHandlerUnloadsFirst)
-                                  std::atexit([] {
-                                      module->Unload();
-                                      let_threads_run();
-                                  });
+                                  std::atexit([] { module->Unload(); });
                               std::exit(0);
                           }),
                           leave == Leave::ExitWithModuleLoaded      ? "exit"
                           : leave == Leave::ExitHandlerUnloadsFirst ? "exit handler unloads"
-                                                                    : "exit handler after the module's");
+                                                                    : "exit handler starts again");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "TestProducerScript.h"
 #include "TestRemoteDevice.h"
 
+#include <functional>
 #include <string>
 
 namespace TestProducer
@@ -56,6 +57,8 @@ std::vector<GenTLCore::SharedPointer<GenTLCore::GenTLDataStream>> TestDevice::Cr
 GenTL::GC_ERROR TestDevice::Connect(GenTL::DEVICE_ACCESS_FLAGS flags)
 {
     Script& script = GetScript();
+    if (const std::function<void()> hook = script.ConnectHook())
+        hook();
     ++script.connect_calls;
     script.last_connect_flags = flags;
     if (flags != GenTL::DEVICE_ACCESS_READONLY && flags != GenTL::DEVICE_ACCESS_CONTROL &&

@@ -139,6 +139,18 @@ struct Script
 
     // Device connection: non-zero `connect_error` fails every Connect with that code.
     std::atomic<int32_t> connect_error{0};
+    // Run at the start of every Connect, on the opening thread, which holds the library
+    // lock there: a test blocks an open in it. Empty: none.
+    void SetConnectHook(std::function<void()> hook)
+    {
+        std::lock_guard<std::mutex> guard(devices_mutex);
+        connect_hook = std::move(hook);
+    }
+    std::function<void()> ConnectHook() const
+    {
+        std::lock_guard<std::mutex> guard(devices_mutex);
+        return connect_hook;
+    }
     std::atomic<int> connect_calls{0};
     std::atomic<int32_t> last_connect_flags{0};
     std::atomic<int> disconnect_calls{0};
@@ -265,6 +277,7 @@ private:
     mutable std::mutex devices_mutex;
     std::vector<Device> devices;
     std::function<void()> list_devices_hook;
+    std::function<void()> connect_hook;
 };
 
 // The test branding's default discovery time-out in milliseconds: not 0, so that tests

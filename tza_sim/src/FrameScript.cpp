@@ -9,8 +9,10 @@
 namespace tzasim {
 
 FrameScripts& FrameScripts::instance() {
-  static FrameScripts scripts;
-  return scripts;
+  // Never destroyed, like the world: every frame request of a producer's thread asks for
+  // scripts, and such a thread may still call in while the process exits.
+  static FrameScripts* scripts = new FrameScripts;
+  return *scripts;
 }
 
 void FrameScripts::push(const void* camera, uint32_t frameCounter, const TzaSimScriptChannel* channels,
