@@ -3,9 +3,12 @@
 // the camera's address space.
 
 #include "CameraPortSupport.h"
+#include "MisuseCase.h"
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace CameraPortTest;
 
@@ -90,6 +93,39 @@ TEST_F(RegisterEdgeCases, TheRecordingNameEndsAtItsFirstNul)
     // Bytes written in the middle change the stored name there (read, modify, write).
     ASSERT_EQ(Port().Write(Addr::GrabbingFilename + 4, "9", 1), GC_ERR_SUCCESS);
     EXPECT_EQ(Port().Text(Addr::GrabbingFilename, FILENAME_TEXT_SIZE), "take9.vlkstream");
+}
+
+// Refusals made before the library is asked record their reason like the library's own
+// failures do.
+TEST_F(RegisterEdgeCases, RefusalsWithoutTheLibraryRecordTheirReason)
+{
+    const std::vector<TestSupport::MisuseCase> cases = {
+        {"an exposure time without a 32-bit value",
+         [&] { return Port().Set(Addr::IntegrationTime, std::numeric_limits<float>::quiet_NaN()); },
+         GC_ERR_INVALID_VALUE, "SetIntegrationTime: "},
+        {"the temperature of an unknown component",
+         [&] {
+             Port().Put32(Addr::TemperatureSelector, 3);
+             float degrees = 0;
+             return Port().Get(Addr::Temperature, degrees);
+         },
+         GC_ERR_INVALID_INDEX, "GetTemperature: "},
+        {"a recording name of NULs only",
+         [&] { return Port().SetText(Addr::GrabbingFilename, FILENAME_TEXT_SIZE, ""); }, GC_ERR_INVALID_PARAMETER,
+         "SetGrabbingFilename: "},
+        {"a recording without a name", [&] { return Port().Set<uint32_t>(Addr::StartGrabbing, 1); },
+         GC_ERR_INVALID_PARAMETER, "StartGrabbing: "},
+        {"a channel the full list has no room for",
+         [&] {
+             // Distance and amplitude are selected: six more fill the camera's 8 entries.
+             for (int k = 6; k <= 11; ++k)
+                 Port().Put32(Addr::Channel(k), 1);
+             return Port().Set<uint32_t>(Addr::Channel(12), 1);
+         },
+         GC_ERR_NOT_AVAILABLE, "SetChannelSelection: "},
+    };
+    for (const TestSupport::MisuseCase& c : cases)
+        TestSupport::ExpectAnsweredWithOwnLastError(Api(), c);
 }
 
 TEST_F(RegisterEdgeCases, RecordingWithoutANameIsRefusedWithoutTheLibrary)
