@@ -64,6 +64,9 @@ public:
     // Stream files end in this extension, in this case.
     static constexpr const char* STREAM_FILE_EXTENSION = ".vlkstream";
     static bool HasStreamFileExtension(const std::string& name);
+    // The recording name is read back through a 1000-byte string register, and a consumer
+    // reads a string register up to its terminating NUL: one byte stays for it.
+    static constexpr size_t GRABBING_FILENAME_MAX_LENGTH = 999;
 
     // ---- Settings and control (TzaBoxSettings.cpp) ----
     GC_ERROR GetFrameRate(float& fps);

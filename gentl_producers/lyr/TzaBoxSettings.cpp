@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace GenTLCore
 {
@@ -336,7 +337,14 @@ GC_ERROR TzaBox::SetGrabbingFilename(const std::string& name)
     const std::string text = name.substr(0, name.find('\0'));
     if (text.empty())
         return RetErrMsg(GC_ERR_INVALID_PARAMETER, "SetGrabbingFilename: the file name is empty");
-    grabbing_filename = HasStreamFileExtension(text) ? text : text + STREAM_FILE_EXTENSION;
+    std::string recording_name = HasStreamFileExtension(text) ? text : text + STREAM_FILE_EXTENSION;
+    // What the consumer reads back must be the file that will be written: a name cut at
+    // the register's end would name another file.
+    if (recording_name.size() > GRABBING_FILENAME_MAX_LENGTH)
+        return RetErrMsg(GC_ERR_INVALID_PARAMETER, "SetGrabbingFilename: the file name with its extension \"" +
+                                                       std::string(STREAM_FILE_EXTENSION) + "\" is longer than " +
+                                                       std::to_string(GRABBING_FILENAME_MAX_LENGTH) + " characters");
+    grabbing_filename = std::move(recording_name);
     return GC_ERR_SUCCESS;
 }
 
