@@ -4,7 +4,9 @@
 // A call that fails and what the consumer must see afterwards: the call's code, and the
 // same code with a text from GCGetLastError on the calling thread. GenApi implementations
 // and consumers build their exception texts from the last error, so a failure that leaves
-// an older record behind shows the user the wrong reason.
+// an older record behind shows the user the wrong reason. GCGetLastError itself is no
+// case here: its own failures are reported without being stored, since storing them would
+// replace the very record the consumer asks for.
 
 #include "GenTLApi.h"
 
