@@ -511,7 +511,8 @@ GC_ERROR GenTLDataStream::DoAnnounceBufferToOpen(bool composite, size_t num_segm
 
         SharedPointer<GenTLBuffer> buffer = CreateRegularBuffer(composite, num_segments, bases, sizes, user_ptr);
         if (!buffer)
-            return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
+            return RetErrMsgNoThrow(GenTL::GC_ERR_OUT_OF_MEMORY,
+                                    "AnnounceBuffer: out of memory, the buffer could not be created");
 
         if (stream_info.acquisition_started)
         {

@@ -84,8 +84,12 @@ GC_ERROR RetInvalidEventBuffer();
 GC_ERROR RetCorruptedEventBuffer();
 GC_ERROR RetUnknownEventDataInfoCmd();
 
+// Recorded by the answers below, which do not know the operation they answer for.
+inline constexpr char ANSWER_OUT_OF_MEMORY_TEXT[] = "Out of memory while answering the request";
+
 // Runs `answer` and turns an allocation failure into GC_ERR_OUT_OF_MEMORY, so that no
-// exception leaves an operation that reports a GC_ERROR.
+// exception leaves an operation that reports a GC_ERROR. The failure is recorded like any
+// other: the consumer's next GCGetLastError must not answer an older error.
 template <class F>
 GC_ERROR AnswerOrOutOfMemory(F&& answer)
 {
@@ -95,11 +99,11 @@ GC_ERROR AnswerOrOutOfMemory(F&& answer)
     }
     catch (const std::bad_alloc&)
     {
-        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
+        return RetErrMsgNoThrow(GenTL::GC_ERR_OUT_OF_MEMORY, ANSWER_OUT_OF_MEMORY_TEXT);
     }
     catch (const std::length_error&)
     {
-        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
+        return RetErrMsgNoThrow(GenTL::GC_ERR_OUT_OF_MEMORY, ANSWER_OUT_OF_MEMORY_TEXT);
     }
 }
 

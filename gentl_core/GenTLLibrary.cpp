@@ -135,7 +135,8 @@ GC_ERROR GenTLLibrary::Initialize()
         return RetErrMsg(GenTL::GC_ERR_RESOURCE_IN_USE,
                          "InitLib: attempt to initialize library, that is already initialized.");
     if (!RegisterUnloadHandler())
-        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
+        return RetErrMsgNoThrow(GenTL::GC_ERR_OUT_OF_MEMORY,
+                                "InitLib: out of memory, the unload handler could not be registered");
     if (SingleProducerInstanceEnforced())
     {
         // The lock's name comes from the producer's branding, which exists only now.
@@ -170,7 +171,8 @@ GC_ERROR GenTLLibrary::Initialize()
     {
         TLSpecificUninit();
         ReleaseSingleInstanceLock();
-        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
+        return RetErrMsgNoThrow(GenTL::GC_ERR_OUT_OF_MEMORY,
+                                "InitLib: out of memory, the System module could not be created");
     }
     initialized = true;
     return RetOK();

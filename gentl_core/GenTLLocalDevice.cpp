@@ -401,7 +401,8 @@ GC_ERROR GenTLLocalDevice::DoOpen()
         remote.reset();
         all_stms.clear();
         Disconnect(nullptr);
-        return RetErrDirect(GC_ERR_OUT_OF_MEMORY);
+        return RetErrMsgNoThrow(GC_ERR_OUT_OF_MEMORY,
+                                "DeviceOpen: out of memory, its data streams or remote device could not be created");
     }
     open_flags = next_open_flags;
     return GC_ERR_SUCCESS;

@@ -153,7 +153,7 @@ public:
             }
             const SharedPointer<Module> created = CreatePostConstructed(hooks, tag);
             if (!created)
-                return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
+                return RetNoMemoryFor(hooks);
             all.push_back(created);
             const std::string id = created->GetID();
             found.insert(id);
@@ -208,6 +208,21 @@ private:
         {
         }
         return SharedPointer<Module>();
+    }
+
+    // Memory has run out already: when not even the text can be composed, the code alone
+    // is the answer.
+    static GC_ERROR RetNoMemoryFor(const Hooks_& hooks) noexcept
+    {
+        try
+        {
+            return RetErrMsg(GenTL::GC_ERR_OUT_OF_MEMORY,
+                             std::string("Discovery: out of memory, the new ") + hooks.noun + " could not be created");
+        }
+        catch (...)
+        {
+            return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
+        }
     }
 
     void Erase(size_t index)

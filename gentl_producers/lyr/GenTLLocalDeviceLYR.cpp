@@ -58,7 +58,7 @@ GC_ERROR GenTLLocalDeviceLYR::Connect(GenTL::DEVICE_ACCESS_FLAGS flags)
     }
     catch (const std::bad_alloc&)
     {
-        return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
+        return RetErrMsgNoThrow(GenTL::GC_ERR_OUT_OF_MEMORY, "DeviceOpen: out of memory for the camera wrapper");
     }
     return box->Open(dev_tag);
 }

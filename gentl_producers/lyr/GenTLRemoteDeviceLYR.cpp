@@ -48,7 +48,9 @@ enum CameraRegister : unsigned int
 };
 
 constexpr size_t VERSION_TEXT_SIZE = 30;
-constexpr size_t FILENAME_TEXT_SIZE = 1000;
+// The longest recording name and the NUL that ends it when it is read back.
+constexpr size_t FILENAME_TEXT_SIZE = TzaBox::GRABBING_FILENAME_MAX_LENGTH + 1;
+static_assert(FILENAME_TEXT_SIZE == 1000, "the remote-device XML declares a 1000-byte GrabbingFilename");
 
 // Channel selection flags: one register per channel index, four bytes apart.
 constexpr RegisterInfo_ ChannelRow(unsigned int id)

@@ -6,6 +6,8 @@
 #include "ErrorHandling.h"
 #include "Logger.h"
 
+#include <string>
+
 namespace GenTLCore
 {
 namespace Lyr
@@ -108,6 +110,14 @@ GC_ERROR TzaBox::ToGcErr(TZA_Status status)
     case TZA_StatusInvalidBuffer: return GenTL::GC_ERR_INVALID_BUFFER;
     default: return GenTL::GC_ERR_ERROR;
     }
+}
+
+GC_ERROR TzaBox::RetLibraryStatus(const char* operation, TZA_Status status)
+{
+    if (status == TZA_StatusOk)
+        return RetOK();
+    return RetErrMsg(ToGcErr(status), std::string(operation) + ": the camera library refused the request (status " +
+                                          std::to_string(static_cast<int32_t>(status)) + ")");
 }
 
 void TzaBox::padTo(std::string& text, size_t length, char fill)

@@ -11,8 +11,11 @@
 //                        versions, temperature, maintenance, recording, acquisition control
 //   TzaBoxFrames.cpp     frame fetching, clean-up and conversion into consumer buffers
 //
-// Setting and control operations return the GenTL code mapped from the library's status
-// without recording a last error; discovery, open and close record a message.
+// Every operation a consumer's call reaches records its failure, code and text, as the
+// calling thread's last error: GenApi implementations and consumers build their messages
+// from GCGetLastError, and a failure that recorded nothing would show them an unrelated
+// earlier error. Only the acquisition thread's frame fetching records nothing: no consumer
+// reads that thread's record, and every frame wait that times out would log an error.
 
 #include "GenTL_v1_6.h"
 #include "SmartPointers.h"
@@ -56,12 +59,18 @@ public:
                              AbortableSleep& listening);
 
     static GC_ERROR ToGcErr(TZA_Status status);
+    // The answer of `operation` to a library status: success, or the mapped code recorded
+    // with a text that names the operation and the library's own status.
+    static GC_ERROR RetLibraryStatus(const char* operation, TZA_Status status);
     static size_t GetMaxEventDataSize() { return 1024; }
     // Inserts `fill` at the front until `text` has at least `length` characters.
     static void padTo(std::string& text, size_t length, char fill);
     // Stream files end in this extension, in this case.
     static constexpr const char* STREAM_FILE_EXTENSION = ".vlkstream";
     static bool HasStreamFileExtension(const std::string& name);
+    // The recording name is read back through a 1000-byte string register, and a consumer
+    // reads a string register up to its terminating NUL: one byte stays for it.
+    static constexpr size_t GRABBING_FILENAME_MAX_LENGTH = 999;
 
     // ---- Settings and control (TzaBoxSettings.cpp) ----
     GC_ERROR GetFrameRate(float& fps);
@@ -113,6 +122,7 @@ public:
     GC_ERROR StartAcquisition();
     // Asks nothing of the camera: the wrapper keeps no acquisition state to end.
     GC_ERROR StopAcquisition();
+    // GC_ERR_BUSY, without a record, while continuous or while a trigger is pending.
     GC_ERROR TriggerFrame();
     // The largest payload a frame of the opened device type can produce.
     GC_ERROR GetPayloadSize(uint32_t& size);
@@ -121,7 +131,8 @@ public:
     void SetGendcEnabled(bool enabled) { gendc_enabled = enabled; }
 
     // ---- Frames (TzaBoxFrames.cpp) ----
-    // Waits up to 2000 ms for the next frame; the caller owns it on success.
+    // Waits up to 2000 ms for the next frame; the caller owns it on success. A failure is
+    // the mapped code alone.
     GC_ERROR GetFrame(void*& frame);
     // Drops unusable channels and orders colour channels; false when nothing is left, in
     // which case the frame has gone back to the library already.
@@ -154,11 +165,11 @@ private:
         int32_t codes[CHANNEL_LIST_SIZE] = {};
         uint32_t count = 0;
     };
-    GC_ERROR ReadChannelList(ChannelList_& list);
+    GC_ERROR ReadChannelList(const char* operation, ChannelList_& list);
     // False when the code is missing and the list has no room for it.
     static bool AddToChannelList(ChannelList_& list, int32_t code);
     // `part`: 0 major, 1 minor, 2 non-functional version of the library.
-    static GC_ERROR GetTzaVersion(uint32_t& value, int part);
+    static GC_ERROR GetTzaVersion(const char* operation, uint32_t& value, int part);
 };
 
 } // namespace Lyr

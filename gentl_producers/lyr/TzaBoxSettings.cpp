@@ -1,7 +1,7 @@
 // The camera's settings and control, one library call (or a short sequence) per register
-// of the remote device. Library failures come back as the mapped GenTL code without a
-// recorded text: the register handlers pass them on unchanged, and the consumer sees the
-// code only. Refusals made here without asking the library carry no text either.
+// of the remote device. A library failure comes back as the mapped GenTL code, recorded
+// with a text naming the operation and the library's status; a refusal made here without
+// asking the library records its own reason. The register handlers pass both on unchanged.
 
 #include "TzaBox.h"
 
@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace GenTLCore
 {
@@ -50,12 +52,12 @@ constexpr uint32_t TRAILER_BYTES = 68;
 
 GC_ERROR TzaBox::GetFrameRate(float& fps)
 {
-    return ToGcErr(TZAgetFrameRate(handle, &fps));
+    return RetLibraryStatus("GetFrameRate", TZAgetFrameRate(handle, &fps));
 }
 
 GC_ERROR TzaBox::SetFrameRate(float fps)
 {
-    return ToGcErr(TZAsetFrameRate(handle, fps));
+    return RetLibraryStatus("SetFrameRate", TZAsetFrameRate(handle, fps));
 }
 
 GC_ERROR TzaBox::GetIntegrationTime(float& microseconds)
@@ -64,7 +66,7 @@ GC_ERROR TzaBox::GetIntegrationTime(float& microseconds)
     const TZA_Status status = TZAgetIntegrationTime(handle, &value);
     if (status == TZA_StatusOk)
         microseconds = static_cast<float>(value);
-    return ToGcErr(status);
+    return RetLibraryStatus("GetIntegrationTime", status);
 }
 
 GC_ERROR TzaBox::SetIntegrationTime(float microseconds)
@@ -73,48 +75,50 @@ GC_ERROR TzaBox::SetIntegrationTime(float microseconds)
     // range (or NaN) to an integer is undefined, so such values never reach the library;
     // 2^32 itself is the first float that does not fit.
     if (!std::isfinite(microseconds) || microseconds < 0.0f || microseconds >= 4294967296.0f)
-        return RetErrDirect(GC_ERR_INVALID_VALUE);
-    return ToGcErr(TZAsetIntegrationTime(handle, static_cast<uint32_t>(microseconds)));
+        return RetErrMsg(GC_ERR_INVALID_VALUE,
+                         "SetIntegrationTime: the exposure time must be a finite number of microseconds below 2^32");
+    return RetLibraryStatus("SetIntegrationTime",
+                            TZAsetIntegrationTime(handle, static_cast<uint32_t>(microseconds)));
 }
 
 GC_ERROR TzaBox::GetModulationFrequency(uint32_t& hertz)
 {
-    return ToGcErr(TZAgetModulationFrequency(handle, &hertz));
+    return RetLibraryStatus("GetModulationFrequency", TZAgetModulationFrequency(handle, &hertz));
 }
 
 GC_ERROR TzaBox::SetModulationFrequency(uint32_t hertz)
 {
-    return ToGcErr(TZAsetModulationFrequency(handle, hertz));
+    return RetLibraryStatus("SetModulationFrequency", TZAsetModulationFrequency(handle, hertz));
 }
 
 GC_ERROR TzaBox::GetGlobalOffset(float& millimetres)
 {
-    return ToGcErr(TZAgetGlobalOffset(handle, &millimetres));
+    return RetLibraryStatus("GetGlobalOffset", TZAgetGlobalOffset(handle, &millimetres));
 }
 
 GC_ERROR TzaBox::SetGlobalOffset(float millimetres)
 {
-    return ToGcErr(TZAsetGlobalOffset(handle, millimetres));
+    return RetLibraryStatus("SetGlobalOffset", TZAsetGlobalOffset(handle, millimetres));
 }
 
 GC_ERROR TzaBox::GetFrameMode(uint32_t& mode)
 {
-    return ToGcErr(TZAgetFrameMode(handle, &mode));
+    return RetLibraryStatus("GetFrameMode", TZAgetFrameMode(handle, &mode));
 }
 
 GC_ERROR TzaBox::SetFrameMode(uint32_t mode)
 {
-    return ToGcErr(TZAsetFrameMode(handle, mode));
+    return RetLibraryStatus("SetFrameMode", TZAsetFrameMode(handle, mode));
 }
 
 // ---- Channel selection ------------------------------------------------------------------
 
-GC_ERROR TzaBox::ReadChannelList(ChannelList_& list)
+GC_ERROR TzaBox::ReadChannelList(const char* operation, ChannelList_& list)
 {
     list.count = CHANNEL_LIST_SIZE;
     const TZA_Status status = TZAgetChannelSelection(handle, list.codes, &list.count);
     if (status != TZA_StatusOk)
-        return ToGcErr(status);
+        return RetLibraryStatus(operation, status);
     // A camera may claim more entries than the list holds; only these exist.
     list.count = std::min<uint32_t>(list.count, CHANNEL_LIST_SIZE);
     return GC_ERR_SUCCESS;
@@ -142,7 +146,7 @@ bool TzaBox::AddToChannelList(ChannelList_& list, int32_t code)
 GC_ERROR TzaBox::GetChannelSelection(int code, uint32_t& selected)
 {
     ChannelList_ list;
-    const GC_ERROR err = ReadChannelList(list);
+    const GC_ERROR err = ReadChannelList("GetChannelSelection", list);
     if (err != GC_ERR_SUCCESS)
         return err;
     selected = std::find(list.codes, list.codes + list.count, code) != list.codes + list.count ? 1 : 0;
@@ -152,7 +156,7 @@ GC_ERROR TzaBox::GetChannelSelection(int code, uint32_t& selected)
 GC_ERROR TzaBox::SetChannelSelection(int code, uint32_t selected)
 {
     ChannelList_ list;
-    const GC_ERROR err = ReadChannelList(list);
+    const GC_ERROR err = ReadChannelList("SetChannelSelection", list);
     if (err != GC_ERR_SUCCESS)
         return err;
     const bool coordinate = code == TZA_ChannelSelectX || code == TZA_ChannelSelectY;
@@ -167,7 +171,7 @@ GC_ERROR TzaBox::SetChannelSelection(int code, uint32_t selected)
                 fits = fits && AddToChannelList(list, c);
         }
         if (!fits)
-            return RetErrDirect(GC_ERR_NOT_AVAILABLE);
+            return RetErrMsg(GC_ERR_NOT_AVAILABLE, "SetChannelSelection: the camera's channel list is full");
     }
     else
     {
@@ -179,7 +183,7 @@ GC_ERROR TzaBox::SetChannelSelection(int code, uint32_t selected)
                 list.codes[i] = 0;
         }
     }
-    return ToGcErr(TZAsetChannelSelection(handle, list.codes, list.count));
+    return RetLibraryStatus("SetChannelSelection", TZAsetChannelSelection(handle, list.codes, list.count));
 }
 
 // ---- Raw camera registers and library parameters ----------------------------------------
@@ -198,12 +202,12 @@ GC_ERROR TzaBox::GetSelectedRegister(uint32_t& address)
 
 GC_ERROR TzaBox::ReadRegister(uint32_t& value)
 {
-    return ToGcErr(TZAreadRegister(handle, selected_register, &value, nullptr));
+    return RetLibraryStatus("ReadRegister", TZAreadRegister(handle, selected_register, &value, nullptr));
 }
 
 GC_ERROR TzaBox::WriteRegister(uint32_t value)
 {
-    return ToGcErr(TZAwriteRegister(handle, selected_register, &value, nullptr));
+    return RetLibraryStatus("WriteRegister", TZAwriteRegister(handle, selected_register, &value, nullptr));
 }
 
 GC_ERROR TzaBox::SelectLibParam(int32_t id)
@@ -220,12 +224,12 @@ GC_ERROR TzaBox::GetSelectedLibParam(int32_t& id)
 
 GC_ERROR TzaBox::GetLibParam(float& value)
 {
-    return ToGcErr(TZAgetLibParam(handle, selected_lib_param, &value));
+    return RetLibraryStatus("GetLibParam", TZAgetLibParam(handle, selected_lib_param, &value));
 }
 
 GC_ERROR TzaBox::SetLibParam(float value)
 {
-    return ToGcErr(TZAsetLibParam(handle, selected_lib_param, value));
+    return RetLibraryStatus("SetLibParam", TZAsetLibParam(handle, selected_lib_param, value));
 }
 
 // ---- Versions and status ----------------------------------------------------------------
@@ -235,11 +239,11 @@ GC_ERROR TzaBox::GetDeviceVersion(std::string& version)
     uint32_t major = 0;
     TZA_Status status = TZAreadRegister(handle, TZA_REG_VERSION_MAJOR, &major, nullptr);
     if (status != TZA_StatusOk)
-        return ToGcErr(status);
+        return RetLibraryStatus("GetDeviceVersion", status);
     uint32_t minor_patch = 0;
     status = TZAreadRegister(handle, TZA_REG_VERSION_MINOR_PATCH, &minor_patch, nullptr);
     if (status != TZA_StatusOk)
-        return ToGcErr(status);
+        return RetLibraryStatus("GetDeviceVersion", status);
     version = "v" + std::to_string(major) + "." + std::to_string(minor_patch & 0xFF) + "." +
               std::to_string(minor_patch >> 8);
     return GC_ERR_SUCCESS;
@@ -251,28 +255,28 @@ GC_ERROR TzaBox::GetDeviceFirmwareVersion(std::string& version)
     return GC_ERR_SUCCESS;
 }
 
-GC_ERROR TzaBox::GetTzaVersion(uint32_t& value, int part)
+GC_ERROR TzaBox::GetTzaVersion(const char* operation, uint32_t& value, int part)
 {
     uint32_t parts[3] = {0, 0, 0};
     const TZA_Status status = TZAgetVersion(&parts[0], &parts[1], &parts[2], nullptr, 0, nullptr, 0);
     if (status == TZA_StatusOk)
         value = parts[part];
-    return ToGcErr(status);
+    return RetLibraryStatus(operation, status);
 }
 
 GC_ERROR TzaBox::GetTzaVersionMajor(uint32_t& value)
 {
-    return GetTzaVersion(value, 0);
+    return GetTzaVersion("GetTzaVersionMajor", value, 0);
 }
 
 GC_ERROR TzaBox::GetTzaVersionMinor(uint32_t& value)
 {
-    return GetTzaVersion(value, 1);
+    return GetTzaVersion("GetTzaVersionMinor", value, 1);
 }
 
 GC_ERROR TzaBox::GetTzaVersionNonfunc(uint32_t& value)
 {
-    return GetTzaVersion(value, 2);
+    return GetTzaVersion("GetTzaVersionNonfunc", value, 2);
 }
 
 GC_ERROR TzaBox::IsConnected(uint32_t& connected)
@@ -286,17 +290,17 @@ GC_ERROR TzaBox::IsConnected(uint32_t& connected)
 
 GC_ERROR TzaBox::ResetDevice()
 {
-    return ToGcErr(TZAsendReset(handle));
+    return RetLibraryStatus("ResetDevice", TZAsendReset(handle));
 }
 
 GC_ERROR TzaBox::WriteCurrentConfigToNvm()
 {
-    return ToGcErr(TZAwriteCurrentConfigToNvm(handle));
+    return RetLibraryStatus("WriteCurrentConfigToNvm", TZAwriteCurrentConfigToNvm(handle));
 }
 
 GC_ERROR TzaBox::RestoreDefaultConfig()
 {
-    return ToGcErr(TZArestoreDefaultConfig(handle));
+    return RetLibraryStatus("RestoreDefaultConfig", TZArestoreDefaultConfig(handle));
 }
 
 // ---- Temperature ------------------------------------------------------------------------
@@ -316,11 +320,12 @@ GC_ERROR TzaBox::GetComponentForTemperature(uint32_t& component)
 GC_ERROR TzaBox::GetTemperature(float& degrees)
 {
     if (temperature_selector >= sizeof(TEMPERATURE_REGISTERS) / sizeof(TEMPERATURE_REGISTERS[0]))
-        return RetErrDirect(GC_ERR_INVALID_INDEX);
+        return RetErrMsg(GC_ERR_INVALID_INDEX, "GetTemperature: the selected component " +
+                                                   std::to_string(temperature_selector) + " has no temperature sensor");
     uint32_t hundredths = 0;
     const TZA_Status status = TZAreadRegister(handle, TEMPERATURE_REGISTERS[temperature_selector], &hundredths, nullptr);
     degrees = static_cast<float>(hundredths / 100.0);
-    return ToGcErr(status);
+    return RetLibraryStatus("GetTemperature", status);
 }
 
 // ---- Recording --------------------------------------------------------------------------
@@ -331,8 +336,15 @@ GC_ERROR TzaBox::SetGrabbingFilename(const std::string& name)
     // name ends at the first of them.
     const std::string text = name.substr(0, name.find('\0'));
     if (text.empty())
-        return RetErrDirect(GC_ERR_INVALID_PARAMETER);
-    grabbing_filename = HasStreamFileExtension(text) ? text : text + STREAM_FILE_EXTENSION;
+        return RetErrMsg(GC_ERR_INVALID_PARAMETER, "SetGrabbingFilename: the file name is empty");
+    std::string recording_name = HasStreamFileExtension(text) ? text : text + STREAM_FILE_EXTENSION;
+    // What the consumer reads back must be the file that will be written: a name cut at
+    // the register's end would name another file.
+    if (recording_name.size() > GRABBING_FILENAME_MAX_LENGTH)
+        return RetErrMsg(GC_ERR_INVALID_PARAMETER, "SetGrabbingFilename: the file name with its extension \"" +
+                                                       std::string(STREAM_FILE_EXTENSION) + "\" is longer than " +
+                                                       std::to_string(GRABBING_FILENAME_MAX_LENGTH) + " characters");
+    grabbing_filename = std::move(recording_name);
     return GC_ERR_SUCCESS;
 }
 
@@ -345,18 +357,18 @@ GC_ERROR TzaBox::GetGrabbingFilename(std::string& name)
 GC_ERROR TzaBox::StartGrabbing()
 {
     if (grabbing_filename.empty())
-        return RetErrDirect(GC_ERR_INVALID_PARAMETER);
+        return RetErrMsg(GC_ERR_INVALID_PARAMETER, "StartGrabbing: no file name has been set");
     TZA_GrabbingConfig config;
     const TZA_Status init = TZAinitGrabbingConfig(&config);
     if (init != TZA_StatusOk)
-        return ToGcErr(init);
+        return RetLibraryStatus("StartGrabbing", init);
     config.fileName = grabbing_filename.c_str();
-    return ToGcErr(TZAstartGrabbing(handle, &config));
+    return RetLibraryStatus("StartGrabbing", TZAstartGrabbing(handle, &config));
 }
 
 GC_ERROR TzaBox::StopGrabbing()
 {
-    return ToGcErr(TZAstartGrabbing(handle, nullptr));
+    return RetLibraryStatus("StopGrabbing", TZAstartGrabbing(handle, nullptr));
 }
 
 // ---- Acquisition mode and control -------------------------------------------------------
@@ -377,18 +389,18 @@ GC_ERROR TzaBox::SetAcquisitionMode(uint32_t mode)
         const TZA_Status status =
             TZAsetLibParam(handle, TZA_LibParamPlaybackContinuous, continuous ? 1.0f : 0.0f);
         if (status != TZA_StatusOk)
-            return ToGcErr(status);
+            return RetLibraryStatus("SetAcquisitionMode", status);
     }
     else
     {
         uint32_t control = 0;
         TZA_Status status = TZAreadRegister(handle, TZA_REG_CONTROL, &control, nullptr);
         if (status != TZA_StatusOk)
-            return ToGcErr(status);
+            return RetLibraryStatus("SetAcquisitionMode", status);
         control = continuous ? (control | TZA_REG_CONTROL_CONTINUOUS) : (control & ~TZA_REG_CONTROL_CONTINUOUS);
         status = TZAwriteRegister(handle, TZA_REG_CONTROL, &control, nullptr);
         if (status != TZA_StatusOk)
-            return ToGcErr(status);
+            return RetLibraryStatus("SetAcquisitionMode", status);
     }
     continuous_mode = continuous;
     return GC_ERR_SUCCESS;
@@ -401,7 +413,7 @@ GC_ERROR TzaBox::StartAcquisition()
         const int32_t param = continuous_mode ? TZA_LibParamPlaybackContinuous : TZA_LibParamPlaybackSingleStep;
         const TZA_Status status = TZAsetLibParam(handle, param, 1.0f);
         if (status != TZA_StatusOk)
-            return ToGcErr(status);
+            return RetLibraryStatus("StartAcquisition", status);
     }
     else if (!continuous_mode)
     {
@@ -424,11 +436,13 @@ GC_ERROR TzaBox::TriggerFrame()
     uint32_t control = 0;
     const TZA_Status status = TZAreadRegister(handle, TZA_REG_CONTROL, &control, nullptr);
     if (status != TZA_StatusOk)
-        return ToGcErr(status);
+        return RetLibraryStatus("TriggerFrame", status);
+    // Not recorded: the only caller takes a busy camera as triggered, and a start that
+    // succeeds must not leave an error behind.
     if ((control & TZA_REG_CONTROL_CONTINUOUS) != 0 || (control & TZA_REG_CONTROL_TRIGGER) != 0)
         return RetErrDirect(GC_ERR_BUSY);
     control |= TZA_REG_CONTROL_TRIGGER;
-    return ToGcErr(TZAwriteRegister(handle, TZA_REG_CONTROL, &control, nullptr));
+    return RetLibraryStatus("TriggerFrame", TZAwriteRegister(handle, TZA_REG_CONTROL, &control, nullptr));
 }
 
 GC_ERROR TzaBox::GetPayloadSize(uint32_t& size)

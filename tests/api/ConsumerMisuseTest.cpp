@@ -37,26 +37,15 @@ protected:
     }
 
     // Every case answers its code. While the library is initialised, an error also leaves
-    // its own code and a text in the last error: before each case a call leaves a different
-    // code there, which must not be what is found.
+    // its own code and a text in the last error (a closed library has no last error to ask).
     void Expect(const std::vector<MisuseCase>& cases, const std::string& context = "", bool initialised = true)
     {
         for (const MisuseCase& c : cases)
         {
-            if (initialised && c.expected == GC_ERR_INVALID_PARAMETER)
-            {
-                ASSERT_EQ(api.TLGetInfo(nullptr, TL_INFO_ID, &type, text, &size), GC_ERR_INVALID_HANDLE);
-            }
-            else if (initialised)
-            {
-                ASSERT_EQ(api.TLGetInfo(system, TL_INFO_ID, &type, text, nullptr), GC_ERR_INVALID_PARAMETER);
-            }
-            EXPECT_EQ(c.call(), c.expected) << context << c.name;
-            if (!initialised || c.expected == GC_ERR_SUCCESS)
-                continue;
-            const TestSupport::LastError last = GetLastError(api);
-            EXPECT_EQ(last.code, c.expected) << context << c.name << ": " << last.text;
-            EXPECT_FALSE(last.text.empty()) << context << c.name;
+            if (initialised)
+                TestSupport::ExpectAnsweredWithOwnLastError(api, c, context);
+            else
+                EXPECT_EQ(c.call(), c.expected) << context << c.name;
         }
     }
 
@@ -214,7 +203,7 @@ TEST_F(ConsumerMisuseTest, AfterCloseLibEveryOldHandleIsUninitialisedAndAfterIni
     };
     Expect(calls(GC_ERR_NOT_INITIALIZED), "closed library: ", false);
     ASSERT_EQ(api.GCInitLib(), GC_ERR_SUCCESS);
-    Expect(calls(GC_ERR_INVALID_HANDLE), "initialised again: ", false);
+    Expect(calls(GC_ERR_INVALID_HANDLE), "initialised again: ");
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(script.streams_alive, 0);
     EXPECT_EQ(script.devices_alive, 0);

@@ -127,16 +127,15 @@ TEST_F(DataStreamBufferTest, AnnounceRefusesWhatCannotBeAnnouncedAndAnnouncesNot
     EXPECT_NE(Announce(memory_a + 128, 128), nullptr) << "memory right behind an announced buffer is free";
 }
 
-TEST_F(DataStreamBufferTest, AnAllocationOfTheWholeAddressSpaceAnswersOutOfMemoryWithoutAText)
+TEST_F(DataStreamBufferTest, AnAllocationOfTheWholeAddressSpaceAnswersOutOfMemoryAndRecordsIt)
 {
     BUFFER_HANDLE refused = GENTL_INVALID_HANDLE;
     ASSERT_EQ(api.DSGetBufferID(stream, 0, &refused), GC_ERR_INVALID_INDEX) << "leaves a known last error";
-    const TestSupport::LastError before = GetLastError(api);
     EXPECT_EQ(api.DSAllocAndAnnounceBuffer(stream, SIZE_MAX, nullptr, &refused), GC_ERR_OUT_OF_MEMORY);
     EXPECT_EQ(refused, nullptr);
     const TestSupport::LastError after = GetLastError(api);
-    EXPECT_EQ(after.code, before.code);
-    EXPECT_EQ(after.text, before.text);
+    EXPECT_EQ(after.code, GC_ERR_OUT_OF_MEMORY) << after.text;
+    EXPECT_FALSE(after.text.empty());
     EXPECT_EQ(StreamInfo<size_t>(STREAM_INFO_NUM_ANNOUNCED), 0u);
     EXPECT_NE(Alloc(64), nullptr) << "the stream goes on announcing";
 }

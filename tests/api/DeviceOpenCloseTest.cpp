@@ -111,7 +111,7 @@ TEST_F(DeviceOpenCloseTest, ARefusedConnectionFailsTheOpenAndCreatesNothing)
     EXPECT_NE(OpenDevice("cam1"), nullptr) << "the next open connects";
 }
 
-TEST_F(DeviceOpenCloseTest, AProducerOutOfMemoryAtOpenDisconnectsWithoutATag)
+TEST_F(DeviceOpenCloseTest, AProducerOutOfMemoryAtOpenDisconnectsWithoutATagAndRecordsIt)
 {
     const struct
     {
@@ -127,7 +127,9 @@ TEST_F(DeviceOpenCloseTest, AProducerOutOfMemoryAtOpenDisconnectsWithoutATag)
         ASSERT_EQ(api.IFGetNumDevices(itf, nullptr), GC_ERR_INVALID_PARAMETER); // a known last error
         DEV_HANDLE device = GENTL_INVALID_HANDLE;
         EXPECT_EQ(TryOpenDevice("cam1", DEVICE_ACCESS_CONTROL, &device), GC_ERR_OUT_OF_MEMORY) << c.name;
-        EXPECT_EQ(GetLastError(api).text, "GetNumDevices: invalid num_devices pointer") << "no text: " << c.name;
+        EXPECT_EQ(GetLastError(api).text,
+                  "DeviceOpen: out of memory, its data streams or remote device could not be created")
+            << c.name;
         EXPECT_EQ(device, nullptr);
         EXPECT_EQ(script.disconnects_without_tag, 1) << c.name;
         EXPECT_EQ(script.remote_devices_alive, 0) << c.name;

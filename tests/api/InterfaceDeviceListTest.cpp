@@ -163,7 +163,7 @@ TEST_F(InterfaceDeviceListTest, AnUpdateThatRunsOutOfMemoryLeavesNoPublishedEntr
     ASSERT_EQ(api.IFGetNumDevices(itf, nullptr), GC_ERR_INVALID_PARAMETER); // a known last error
     bool8_t changed = 0; // the published list did shrink
     EXPECT_EQ(api.IFUpdateDeviceList(itf, &changed, 0), GC_ERR_OUT_OF_MEMORY);
-    EXPECT_EQ(GetLastError(api).text, "GetNumDevices: invalid num_devices pointer") << "no text is recorded";
+    EXPECT_EQ(GetLastError(api).text, "Discovery: out of memory, the new device could not be created");
     EXPECT_EQ(changed, 0) << "the changed flag is not touched";
     ASSERT_EQ(api.IFGetNumDevices(itf, &count), GC_ERR_SUCCESS);
     EXPECT_EQ(count, 0u) << "the dead devices were erased before the factory failed";

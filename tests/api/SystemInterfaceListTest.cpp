@@ -215,7 +215,9 @@ TEST_F(SystemInterfaceListTest, AnUpdateThatRunsOutOfMemoryLeavesNoPublishedEntr
     Lists({"usb0"});
     script.create_interface_returns_empty = true;
     bool8_t changed = 0;
+    ASSERT_EQ(api.TLGetNumInterfaces(system, nullptr), GC_ERR_INVALID_PARAMETER); // a known last error
     EXPECT_EQ(api.TLUpdateInterfaceList(system, &changed, 1000), GC_ERR_OUT_OF_MEMORY);
+    EXPECT_EQ(GetLastError(api).text, "Discovery: out of memory, the new interface could not be created");
     EXPECT_FALSE(changed) << "left alone";
     uint32_t count = 99;
     ASSERT_EQ(api.TLGetNumInterfaces(system, &count), GC_ERR_SUCCESS);

@@ -144,18 +144,20 @@ TEST_F(DataStreamAnnounceTest, EntryChecksComeInOrder)
     EXPECT_EQ(stream->GetNumAnnounced(), 0u);
 }
 
-TEST_F(DataStreamAnnounceTest, ImpossibleAllocationAnswersOutOfMemoryWithoutRecordingIt)
+// Out of memory is recorded like any failure: the consumer must not read an older error.
+TEST_F(DataStreamAnnounceTest, ImpossibleAllocationAnswersOutOfMemoryAndRecordsIt)
 {
     SharedPointer<GenTLBuffer> out;
     MarkLastError();
-    EXPECT_EQ(stream->AllocAndAnnounceBufferToOpen(SIZE_MAX, nullptr, out), GC_ERR_OUT_OF_MEMORY);
-    ExpectLastErrorMarked();
+    EXPECT_STREAM_ERROR(stream->AllocAndAnnounceBufferToOpen(SIZE_MAX, nullptr, out), GC_ERR_OUT_OF_MEMORY,
+                        "Out of memory while answering the request");
     EXPECT_EQ(stream->AllocAndAnnounceBufferToOpen(SIZE_MAX / 2 + 1, nullptr, out), GC_ERR_OUT_OF_MEMORY);
 
     stream->create_throws = true;
     int memory[4];
-    EXPECT_EQ(stream->AnnounceBufferToOpen(memory, sizeof(memory), nullptr, out), GC_ERR_OUT_OF_MEMORY);
-    ExpectLastErrorMarked();
+    MarkLastError();
+    EXPECT_STREAM_ERROR(stream->AnnounceBufferToOpen(memory, sizeof(memory), nullptr, out), GC_ERR_OUT_OF_MEMORY,
+                        "Out of memory while answering the request");
     EXPECT_FALSE(out);
     EXPECT_EQ(stream->GetNumAnnounced(), 0u);
 

@@ -120,13 +120,13 @@ TEST(DeviceAfterCloseTest, AStreamFoundBeforeACloseAndReopenIsNotOpenedForTheNex
     ASSERT_EQ(device->Close(), GenTL::GC_ERR_SUCCESS);
 }
 
-TEST(DeviceAfterCloseTest, ARemotePortOutOfMemoryFailsTheOpenWithoutATextAndDisconnects)
+TEST(DeviceAfterCloseTest, ARemotePortOutOfMemoryFailsTheOpenWithItsOwnTextAndDisconnects)
 {
     const SharedPointer<PlainDevice> device = MakeDevice();
     device->remote_runs_out_of_memory = true;
     RetErrMsg(GenTL::GC_ERR_IO, "an earlier failure");
     EXPECT_EQ(device->Open(), GenTL::GC_ERR_OUT_OF_MEMORY);
-    EXPECT_EQ(LastErrorText(), "an earlier failure");
+    EXPECT_EQ(LastErrorText(), "DeviceOpen: out of memory, its data streams or remote device could not be created");
     EXPECT_EQ(device->disconnects_without_tag, 1);
     EXPECT_FALSE(device->IsOpen());
 

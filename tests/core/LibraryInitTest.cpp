@@ -32,8 +32,8 @@ TEST(LibraryInitTest, WithoutASystemInitLibFailsOutOfMemoryAndStaysUninitialised
         EXPECT_EQ(library.Initialize(), GC_ERR_OUT_OF_MEMORY);
         EXPECT_FALSE(library.IsInitialized());
         EXPECT_EQ(library.uninit_calls, uninit_calls + 1) << "the producer cleans up again";
-        EXPECT_EQ(LastError().code, GC_ERR_SUCCESS) << "reset by the init, and the failure is not stored";
-        EXPECT_EQ(LastError().text, "No Error");
+        EXPECT_EQ(LastError().code, GC_ERR_OUT_OF_MEMORY) << "the failure is recorded after the init's reset";
+        EXPECT_EQ(LastError().text, "InitLib: out of memory, the System module could not be created");
     }
     library.factory = FakeLibrary::SystemFactory::Create;
     ASSERT_EQ(library.Initialize(), GC_ERR_SUCCESS);

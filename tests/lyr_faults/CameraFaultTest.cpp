@@ -2,6 +2,7 @@
 // calls fails once, or the camera is unplugged. The consumer gets a GenTL code with a
 // text, never a crash or a hang, and the camera works again once the fault is over.
 #include "LyrProducerSupport.h"
+#include "MisuseCase.h"
 #include "TzaSimControl.h"
 #include "Watchdog.h"
 
@@ -199,17 +200,17 @@ TEST_F(CameraFaultTest, AnOperationThatFailsOnceGivesACodeAndTheCameraWorksAgain
         GC_ERROR err = GC_ERR_SUCCESS;
         {
             CameraUnderFault camera(consumer);
+            const TestSupport::PlantedError planted = TestSupport::PlantLastError(consumer.api, GC_ERR_IO);
             ASSERT_EQ(TzaSimFailNextCalls(fault.operation, TZA_StatusIoError, 1), TZA_StatusOk);
             err = fault.run(consumer, camera);
             TzaSimFailNextCalls(fault.operation, TZA_StatusOk, 0);
+            // Whether or not it had to fail: a step that failed leaves its own last error.
+            TestSupport::ExpectOwnLastError(consumer.api, err, planted, fault.step);
         }
         EXPECT_TRUE(IsGenTLCode(err)) << err;
         if (fault.must_fail)
         {
             EXPECT_NE(err, GC_ERR_SUCCESS);
-            const LastError last = consumer.GetLastError();
-            EXPECT_EQ(last.code, err);
-            EXPECT_FALSE(last.text.empty());
         }
         ExpectCameraWorks();
         EXPECT_EQ(Live().handles, 0u) << "every camera handle given back";

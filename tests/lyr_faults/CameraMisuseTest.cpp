@@ -59,25 +59,13 @@ protected:
         return camera;
     }
 
-    // Every case answers its code and leaves it with a text as the last error; before
-    // each case another call leaves a different code there.
+    // Every case answers its code and leaves it with a text as the last error.
     void Expect(const std::vector<MisuseCase>& cases, const std::string& context = "")
     {
         for (const MisuseCase& c : cases)
         {
-            if (c.expected == GC_ERR_INVALID_PARAMETER)
-            {
-                ASSERT_EQ(api.TLGetInfo(nullptr, TL_INFO_ID, &type, text, &size), GC_ERR_INVALID_HANDLE);
-            }
-            else
-            {
-                ASSERT_EQ(api.TLGetInfo(consumer.system, TL_INFO_ID, &type, text, nullptr), GC_ERR_INVALID_PARAMETER);
-            }
             size = sizeof text;
-            EXPECT_EQ(c.call(), c.expected) << context << c.name;
-            const LastError last = consumer.GetLastError();
-            EXPECT_EQ(last.code, c.expected) << context << c.name << ": " << last.text;
-            EXPECT_FALSE(last.text.empty()) << context << c.name;
+            TestSupport::ExpectAnsweredWithOwnLastError(api, c, context);
         }
     }
 

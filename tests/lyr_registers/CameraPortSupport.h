@@ -206,15 +206,6 @@ public:
     std::unique_ptr<RemotePort> port;
 };
 
-// Leaves a known last error behind, so that a test can see that a later failure
-// recorded none of its own.
-inline void RecordMarkerError(const TestSupport::GenTLApi& api, PORT_HANDLE port)
-{
-    size_t size = 4;
-    ASSERT_EQ(api.GCReadPort(port, Addr::FrameRate, nullptr, &size), GC_ERR_INVALID_PARAMETER);
-}
-inline const char* const MARKER_TEXT = "ReadPort: invalid buffer/size pointer";
-
 } // namespace CameraPortTest
 
 #endif

@@ -3,9 +3,13 @@
 // the camera's address space.
 
 #include "CameraPortSupport.h"
+#include "MisuseCase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace CameraPortTest;
 
@@ -90,6 +94,74 @@ TEST_F(RegisterEdgeCases, TheRecordingNameEndsAtItsFirstNul)
     // Bytes written in the middle change the stored name there (read, modify, write).
     ASSERT_EQ(Port().Write(Addr::GrabbingFilename + 4, "9", 1), GC_ERR_SUCCESS);
     EXPECT_EQ(Port().Text(Addr::GrabbingFilename, FILENAME_TEXT_SIZE), "take9.vlkstream");
+}
+
+// The register holds 1000 bytes and a consumer reads the name up to its terminating NUL:
+// a recording name, extension included, of more than 999 characters would read back cut
+// while the recording used the whole name, so it is refused and the stored name stays.
+TEST_F(RegisterEdgeCases, ARecordingNameIsAcceptedOnlyWhenItReadsBackWhole)
+{
+    const std::string kept = "take1.vlkstream";
+    const std::string extension = ".vlkstream";
+    const struct
+    {
+        const char* what;
+        std::string name;
+        std::string reads_back;  // empty: refused, the stored name stays
+    } cases[] = {
+        {"the longest name without the extension", std::string(989, 'a'), std::string(989, 'a') + extension},
+        {"one character more", std::string(990, 'b'), ""},
+        {"a name the extension would cut", std::string(995, 'c'), ""},
+        {"the longest name with the extension", std::string(989, 'd') + extension, std::string(989, 'd') + extension},
+        {"one character more, filling the register", std::string(990, 'e') + extension, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Port().SetText(Addr::GrabbingFilename, FILENAME_TEXT_SIZE, "take1"), GC_ERR_SUCCESS);
+        const bool accepted = !c.reads_back.empty();
+        TestSupport::ExpectAnsweredWithOwnLastError(
+            Api(), {c.what, [&] { return Port().SetText(Addr::GrabbingFilename, FILENAME_TEXT_SIZE, c.name); },
+                    accepted ? GC_ERR_SUCCESS : GC_ERR_INVALID_PARAMETER, "SetGrabbingFilename: "});
+        std::vector<char> bytes(FILENAME_TEXT_SIZE, 'x');
+        ASSERT_EQ(Port().Read(Addr::GrabbingFilename, bytes.data(), bytes.size()), GC_ERR_SUCCESS);
+        EXPECT_EQ(bytes.back(), '\0') << "the register ends in a NUL";
+        const std::string read_back(bytes.begin(), std::find(bytes.begin(), bytes.end(), '\0'));
+        EXPECT_EQ(read_back, accepted ? c.reads_back : kept);
+    }
+}
+
+// Refusals made before the library is asked record their reason like the library's own
+// failures do.
+TEST_F(RegisterEdgeCases, RefusalsWithoutTheLibraryRecordTheirReason)
+{
+    const std::vector<TestSupport::MisuseCase> cases = {
+        {"an exposure time without a 32-bit value",
+         [&] { return Port().Set(Addr::IntegrationTime, std::numeric_limits<float>::quiet_NaN()); },
+         GC_ERR_INVALID_VALUE, "SetIntegrationTime: "},
+        {"the temperature of an unknown component",
+         [&] {
+             Port().Put32(Addr::TemperatureSelector, 3);
+             float degrees = 0;
+             return Port().Get(Addr::Temperature, degrees);
+         },
+         GC_ERR_INVALID_INDEX, "GetTemperature: "},
+        {"a recording name of NULs only",
+         [&] { return Port().SetText(Addr::GrabbingFilename, FILENAME_TEXT_SIZE, ""); }, GC_ERR_INVALID_PARAMETER,
+         "SetGrabbingFilename: "},
+        {"a recording without a name", [&] { return Port().Set<uint32_t>(Addr::StartGrabbing, 1); },
+         GC_ERR_INVALID_PARAMETER, "StartGrabbing: "},
+        {"a channel the full list has no room for",
+         [&] {
+             // Distance and amplitude are selected: six more fill the camera's 8 entries.
+             for (int k = 6; k <= 11; ++k)
+                 Port().Put32(Addr::Channel(k), 1);
+             return Port().Set<uint32_t>(Addr::Channel(12), 1);
+         },
+         GC_ERR_NOT_AVAILABLE, "SetChannelSelection: "},
+    };
+    for (const TestSupport::MisuseCase& c : cases)
+        TestSupport::ExpectAnsweredWithOwnLastError(Api(), c);
 }
 
 TEST_F(RegisterEdgeCases, RecordingWithoutANameIsRefusedWithoutTheLibrary)

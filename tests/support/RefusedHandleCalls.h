@@ -5,22 +5,14 @@
 // with that handle in each of its handle arguments.
 
 #include "GenTLApi.h"
+#include "MisuseCase.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace TestSupport
 {
-
-// A call a consumer gets wrong and the code it is answered with.
-struct MisuseCase
-{
-    const char* name;
-    std::function<GenTL::GC_ERROR()> call;
-    GenTL::GC_ERROR expected;
-};
 
 class RefusedHandleCalls
 {
