@@ -1,16 +1,19 @@
 // One camera frame converted into a consumer buffer, next to a plain memcpy of the same
 // number of output bytes. The two run alternately, round by round, so that the machine's
-// noise hits both alike; the figure is the ratio of their times (goal: at most 1.25).
-// Each frame is measured with the AVX2 build of the sample loops (avx2:1, where the
-// processor has it) and with the x86-64 baseline build (avx2:0).
+// noise hits both alike; the figure is the ratio of their times (goals: at most 1.25 with
+// the AVX2 build of the sample loops, at most 1.6 with the x86-64-v2 build). Each frame
+// is measured with every build the processor can run (.../avx2, .../x86-64-v2,
+// .../baseline).
 
 #include "FrameConversion.h"
+#include "SampleLoopBuilds.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
-#include <memory>
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace GenTLCore::Lyr;
@@ -21,7 +24,8 @@ namespace
 class BenchFrame
 {
 public:
-    void Add(uint32_t id, uint16_t w, uint16_t h, uint32_t format, uint32_t sample_size, uint16_t seed)
+    void Add(uint32_t id, uint16_t w, uint16_t h, uint32_t format, uint32_t sample_size, uint16_t seed,
+             uint8_t lens = 0, uint32_t flags = 0)
     {
         channels.emplace_back();
         TZA_Channel& c = channels.back();
@@ -30,6 +34,8 @@ public:
         c.width = w;
         c.height = h;
         c.dataFormat = format;
+        c.lensIndex = lens;
+        c.flags = flags;
         c.dataLength = uint32_t(w) * h * sample_size;
         data.emplace_back(c.dataLength);
         for (size_t i = 0; i + 1 < data.back().size(); i += 2)
@@ -57,9 +63,9 @@ private:
     TZA_Frame frame;
 };
 
-void ConversionAgainstCopy(benchmark::State& state, BenchFrame& source)
+void ConversionAgainstCopy(benchmark::State& state, SampleLoopBuild build, BenchFrame& source)
 {
-    AllowWideSampleLoops(state.range(0) != 0);
+    UseSampleLoopBuild(build);
     TZA_Frame& frame = source.Frame();
     const size_t capacity = 32u << 20;
     std::vector<uint8_t> buffer(capacity);
@@ -92,7 +98,7 @@ void ConversionAgainstCopy(benchmark::State& state, BenchFrame& source)
         benchmark::Counter(std::chrono::duration<double, std::micro>(copying).count(), benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_memcpy"] =
         copying.count() > 0 ? static_cast<double>(converting.count()) / static_cast<double>(copying.count()) : 0.0;
-    AllowWideSampleLoops(true);
+    UseSampleLoopBuild(SampleLoopBuildsOfThisProcessor().back());
 }
 
 BenchFrame DistanceAmplitude(uint16_t w, uint16_t h)
@@ -113,30 +119,44 @@ BenchFrame XyzAmplitude(uint16_t w, uint16_t h)
     return f;
 }
 
-void BM_DistanceAmplitude320x240(benchmark::State& state)
+// The network camera's frame: its ToF channels and the colour image of its second lens,
+// 1920 x 1080 Y U V pixels delivered reordered.
+BenchFrame DistanceAmplitudeColour(uint16_t w, uint16_t h)
 {
-    BenchFrame f = DistanceAmplitude(320, 240);
-    ConversionAgainstCopy(state, f);
+    BenchFrame f = DistanceAmplitude(w, h);
+    f.Add(TZA_ChannelIdColor, 1920, 1080, TZA_DataFormatYuv444, 3, 90, 2, 1);
+    return f;
 }
-void BM_DistanceAmplitude640x480(benchmark::State& state)
-{
-    BenchFrame f = DistanceAmplitude(640, 480);
-    ConversionAgainstCopy(state, f);
-}
-void BM_XyzAmplitude320x240(benchmark::State& state)
-{
-    BenchFrame f = XyzAmplitude(320, 240);
-    ConversionAgainstCopy(state, f);
-}
-void BM_XyzAmplitude640x480(benchmark::State& state)
-{
-    BenchFrame f = XyzAmplitude(640, 480);
-    ConversionAgainstCopy(state, f);
-}
-} // namespace
 
-// 640 x 480 is the largest sensor of the simulated cameras (TZA-V640).
-BENCHMARK(BM_DistanceAmplitude320x240)->ArgName("avx2")->Arg(1)->Arg(0);
-BENCHMARK(BM_DistanceAmplitude640x480)->ArgName("avx2")->Arg(1)->Arg(0);
-BENCHMARK(BM_XyzAmplitude320x240)->ArgName("avx2")->Arg(1)->Arg(0);
-BENCHMARK(BM_XyzAmplitude640x480)->ArgName("avx2")->Arg(1)->Arg(0);
+struct FrameCase
+{
+    const char* name;
+    std::function<BenchFrame()> make;
+};
+
+// 640 x 480 is the largest sensor of the simulated cameras (TZA-V640); 320 x 240 with
+// colour is the network camera (TZA-Q320C).
+const FrameCase FRAME_CASES[] = {
+    {"DistanceAmplitude320x240", [] { return DistanceAmplitude(320, 240); }},
+    {"DistanceAmplitude640x480", [] { return DistanceAmplitude(640, 480); }},
+    {"XyzAmplitude320x240", [] { return XyzAmplitude(320, 240); }},
+    {"XyzAmplitude640x480", [] { return XyzAmplitude(640, 480); }},
+    {"DistanceAmplitudeColour320x240", [] { return DistanceAmplitudeColour(320, 240); }},
+};
+
+// Every frame in every build, widest build first.
+const bool registered = [] {
+    const std::vector<SampleLoopBuild> builds = SampleLoopBuildsOfThisProcessor();
+    for (const FrameCase& c : FRAME_CASES)
+        for (auto b = builds.rbegin(); b != builds.rend(); ++b)
+        {
+            const SampleLoopBuild build = *b;
+            const std::string name = std::string("BM_") + c.name + "/" + SampleLoopBuildName(build);
+            benchmark::RegisterBenchmark(name.c_str(), [&c, build](benchmark::State& state) {
+                BenchFrame frame = c.make();
+                ConversionAgainstCopy(state, build, frame);
+            });
+        }
+    return true;
+}();
+} // namespace

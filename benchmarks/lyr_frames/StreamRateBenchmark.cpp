@@ -1,6 +1,9 @@
 // Frames per second end to end through LyrTL.cti's exports from an unpaced simulated
 // camera (fetch, conversion, delivery, EventGetData, requeue), next to the simulated
-// library producing and releasing frames alone, round by round in the same run.
+// library producing and releasing frames alone, round by round in the same run. The
+// cameras are the colour model TZA-Q320C (320 x 240, colour 1920 x 1080), in each of the
+// frame modes distance + amplitude (1), X/Y/Z + amplitude (5) and distance + amplitude +
+// colour (6).
 
 #include "GenTLModuleLoader.h"
 #include "TzaCamLib.h"
@@ -18,6 +21,8 @@ using namespace GenTL;
 namespace
 {
 constexpr int FRAMES_PER_ROUND = 50;
+// Room for the largest frame: 320 x 240 ToF channels and the 1920 x 1080 colour image.
+constexpr size_t BUFFER_SIZE = 8 << 20;
 
 void Check(bool ok, const char* step)
 {
@@ -40,7 +45,7 @@ public:
         Check(api.TLGetInterfaceID(system, 0, id, &size) == GC_ERR_SUCCESS, "TLGetInterfaceID");
         Check(api.TLOpenInterface(system, id, &iface) == GC_ERR_SUCCESS, "TLOpenInterface");
         api.IFUpdateDeviceList(iface, &changed, 500);
-        Check(api.IFOpenDevice(iface, "TZA-Q320-001001", DEVICE_ACCESS_CONTROL, &device) == GC_ERR_SUCCESS,
+        Check(api.IFOpenDevice(iface, "TZA-Q320C-001001", DEVICE_ACCESS_CONTROL, &device) == GC_ERR_SUCCESS,
               "IFOpenDevice");
         size = sizeof id;
         Check(api.DevGetDataStreamID(device, 0, id, &size) == GC_ERR_SUCCESS, "DevGetDataStreamID");
@@ -48,7 +53,7 @@ public:
         for (int i = 0; i < 4; ++i)
         {
             BUFFER_HANDLE b = nullptr;
-            Check(api.DSAllocAndAnnounceBuffer(stream, 1 << 20, nullptr, &b) == GC_ERR_SUCCESS, "announce");
+            Check(api.DSAllocAndAnnounceBuffer(stream, BUFFER_SIZE, nullptr, &b) == GC_ERR_SUCCESS, "announce");
             Check(api.DSQueueBuffer(stream, b) == GC_ERR_SUCCESS, "queue");
         }
         Check(api.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &event) == GC_ERR_SUCCESS, "GCRegisterEvent");
@@ -109,8 +114,9 @@ private:
 
 void BM_FramesPerSecondThroughExports(benchmark::State& state)
 {
-    Check(TzaSimConfigure("bus=usb,type=0x0301,delay=0,unpaced=1;bus=net,type=0x0301,delay=0,unpaced=1",
-                          "192.168.1.10/24") == TZA_StatusOk,
+    const std::string mode = std::to_string(state.range(0));
+    const std::string camera = "type=0x0302,delay=0,unpaced=1,mode=" + mode;
+    Check(TzaSimConfigure(("bus=usb," + camera + ";bus=net," + camera).c_str(), "192.168.1.10/24") == TZA_StatusOk,
           "TzaSimConfigure");
     LibraryStream library;
     ProducerStream producer;
@@ -136,6 +142,12 @@ void BM_FramesPerSecondThroughExports(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_FramesPerSecondThroughExports)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FramesPerSecondThroughExports)
+    ->ArgName("frame_mode")
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

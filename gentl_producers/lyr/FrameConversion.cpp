@@ -1,16 +1,13 @@
 #include "FrameConversion.h"
 
+#include "ConfidenceSynthesis.h"
 #include "CoreAssert.h"
+#include "SampleLoopBuilds.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace GenTLCore
 {
@@ -28,13 +25,6 @@ constexpr uint32_t CH_COLOR = TZA_ChannelIdColor;
 constexpr uint32_t CH_RAW = TZA_ChannelIdRaw;
 constexpr uint32_t CH_PIXEL_FLAGS = TZA_ChannelIdPixelFlags;
 
-// Z samples below this are pixel codes (-32768 + code), and 32767 marks saturation.
-constexpr int16_t Z_LOWEST_VALID = -32758;
-constexpr int16_t Z_SATURATED = 32767;
-constexpr uint16_t DISTANCE_SATURATED = 0xFFFF;
-constexpr uint16_t DISTANCE_HIGHEST_CODE = 9;
-constexpr uint8_t CONFIDENCE_SATURATED = 2;
-constexpr uint8_t CONFIDENCE_NO_AMPLITUDE = 255;
 constexpr uint32_t NAN_BITS = 0x7FC00000;
 
 bool IsHandledChannel(uint32_t id)
@@ -131,19 +121,8 @@ uint64_t CoordinateSampleSize(uint32_t format)
 }
 
 // The per-sample loops below run over every pixel of every frame. Each is branch-free
-// (selects and masks, no per-pixel tests), so that the compiler vectorises it, and each
-// is built twice: for the x86-64 baseline and for AVX2, taken once at run time where the
-// processor has it. A loop is a struct with an inlined `Run`, so that both builds come
-// from the one source.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-#define LYR_SAMPLE_LOOP inline __attribute__((always_inline))
-#define LYR_WIDE_BUILD __attribute__((target("avx2")))
-#define LYR_HAS_WIDE_BUILD 1
-#else
-#define LYR_SAMPLE_LOOP inline
-#define LYR_HAS_WIDE_BUILD 0
-#endif
-
+// (selects and masks, no per-pixel tests), so that the compiler vectorises it in each of
+// the builds (SampleLoopBuilds.h).
 template <class T>
 LYR_SAMPLE_LOOP T LoadSample(const uint8_t* p)
 {
@@ -161,50 +140,6 @@ void StoreU32(uint8_t* p, uint32_t value)
 {
     const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
     std::memcpy(p, bytes, sizeof(bytes));
-}
-
-#if LYR_HAS_WIDE_BUILD
-template <class Loop, class... Args>
-LYR_WIDE_BUILD void RunWide(Args... args)
-{
-    Loop::Run(args...);
-}
-
-bool ProcessorHasAvx2()
-{
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-#endif
-
-std::atomic<bool> wide_loops_allowed{true};
-
-bool UseWideBuild()
-{
-#if LYR_HAS_WIDE_BUILD
-    return wide_loops_allowed.load(std::memory_order_relaxed) && ProcessorHasAvx2();
-#else
-    return false;
-#endif
-}
-
-template <class Loop, class... Args>
-void RunBaseline(Args... args)
-{
-    Loop::Run(args...);
-}
-
-template <class Loop, class... Args>
-void RunSampleLoop(Args... args)
-{
-#if LYR_HAS_WIDE_BUILD
-    if (UseWideBuild())
-        return RunWide<Loop>(args...);
-#endif
-    RunBaseline<Loop>(args...);
 }
 
 // Input and output never overlap: the output is the consumer's buffer, the input the
@@ -343,135 +278,6 @@ void WritePart(const TZA_Channel& c, const PartPlan& plan, uint8_t* out)
     }
 }
 
-// 30 + a / 292 for amplitude a, the confidence of a measured pixel. The division is
-// a 16-bit multiply-high and a shift (exact for every 16-bit a), which vectorises where
-// a 32-bit division by a constant does not.
-LYR_SAMPLE_LOOP uint16_t AmplitudeConfidence(uint16_t a)
-{
-    const uint16_t high = static_cast<uint16_t>((uint32_t(a) * 57457u) >> 16);
-    return static_cast<uint16_t>(30 + (high >> 8));
-}
-
-// The confidence loops come in two forms, with and without an amplitude channel, so
-// that the choice is made once per frame and not per pixel.
-struct ConfidenceFromDistance
-{
-    static LYR_SAMPLE_LOOP uint8_t Pixel(uint16_t d, uint16_t measured)
-    {
-        const uint16_t coded = d == DISTANCE_SATURATED ? uint16_t(CONFIDENCE_SATURATED) : measured;
-        return static_cast<uint8_t>(d <= DISTANCE_HIGHEST_CODE ? d : coded);
-    }
-    static LYR_SAMPLE_LOOP void Run(const uint8_t* __restrict in, const uint8_t* __restrict amp,
-                                    uint8_t* __restrict out, uint64_t n)
-    {
-        if (amp != nullptr)
-            for (uint64_t i = 0; i < n; ++i)
-                out[i] = Pixel(LoadSample<uint16_t>(in + 2 * i), AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i)));
-        else
-            for (uint64_t i = 0; i < n; ++i)
-                out[i] = Pixel(LoadSample<uint16_t>(in + 2 * i), CONFIDENCE_NO_AMPLITUDE);
-    }
-};
-
-struct ConfidenceFromZ
-{
-    static LYR_SAMPLE_LOOP uint8_t Pixel(int16_t z, uint16_t measured)
-    {
-        const uint16_t coded = z == Z_SATURATED ? uint16_t(CONFIDENCE_SATURATED) : measured;
-        // The pixel codes -32768 + c are c once the sign bit is dropped.
-        const uint16_t code = static_cast<uint16_t>(static_cast<uint16_t>(z) ^ 0x8000u);
-        return static_cast<uint8_t>(z < Z_LOWEST_VALID ? code : coded);
-    }
-    static LYR_SAMPLE_LOOP void Run(const uint8_t* __restrict in, const uint8_t* __restrict amp,
-                                    uint8_t* __restrict out, uint64_t n)
-    {
-        if (amp != nullptr)
-            for (uint64_t i = 0; i < n; ++i)
-                out[i] = Pixel(LoadSample<int16_t>(in + 2 * i), AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i)));
-        else
-            for (uint64_t i = 0; i < n; ++i)
-                out[i] = Pixel(LoadSample<int16_t>(in + 2 * i), CONFIDENCE_NO_AMPLITUDE);
-    }
-};
-
-// Distance and amplitude copied into their parts with the confidence synthesized in the
-// same pass, so that the confidence reads the samples from the nearest cache where a
-// pass of its own over the whole frame would fetch both channels a second time.
-
-// Without AVX2: block by block, the copy followed by the confidence of its pixels. (As
-// one loop the compiler splits the copies off again.)
-constexpr uint64_t PIXELS_PER_BLOCK = 2048;
-
-void CopyDistanceAmplitudeWithConfidenceInBlocks(const uint8_t* distance, const uint8_t* amp,
-                                                 uint8_t* distance_out, uint8_t* amp_out, uint8_t* out, uint64_t n)
-{
-    for (uint64_t i = 0; i < n; i += PIXELS_PER_BLOCK)
-    {
-        const uint64_t block = std::min(PIXELS_PER_BLOCK, n - i);
-        std::memcpy(distance_out + 2 * i, distance + 2 * i, 2 * block);
-        std::memcpy(amp_out + 2 * i, amp + 2 * i, 2 * block);
-        RunBaseline<ConfidenceFromDistance>(distance + 2 * i, amp + 2 * i, out + i, block);
-    }
-}
-
-#if LYR_HAS_WIDE_BUILD
-// With AVX2, 32 pixels at a time, every sample loaded once. The compiler builds the
-// confidence select by select, three times the instructions of the form here: a pixel
-// code or saturation is looked up by d + 1 in a 16-entry byte table (saturation wraps to
-// 0, the codes 0..9 become 1..10), every other pixel takes its amplitude's confidence.
-LYR_WIDE_BUILD void CopyDistanceAmplitudeWithConfidenceWide(const uint8_t* distance, const uint8_t* amp,
-                                                            uint8_t* distance_out, uint8_t* amp_out, uint8_t* out,
-                                                            uint64_t n)
-{
-    const __m256i one = _mm256_set1_epi16(1);
-    const __m256i byte_max = _mm256_set1_epi16(0xFF);
-    const __m256i by_292 = _mm256_set1_epi16(static_cast<int16_t>(57457));
-    const __m256i base_confidence = _mm256_set1_epi8(30);
-    const __m256i highest_key = _mm256_set1_epi8(DISTANCE_HIGHEST_CODE + 1);
-    const __m256i codes = _mm256_setr_epi8(CONFIDENCE_SATURATED, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0,
-                                           CONFIDENCE_SATURATED, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0);
-    constexpr int IN_ORDER = 0xD8;  // undoes the per-lane interleave of the byte packs
-    const uint64_t wide_end = n - n % 32;
-    for (uint64_t i = 0; i < wide_end; i += 32)
-    {
-        const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(distance + 2 * i));
-        const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(distance + 2 * i + 32));
-        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amp + 2 * i));
-        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amp + 2 * i + 32));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(distance_out + 2 * i), d0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(distance_out + 2 * i + 32), d1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(amp_out + 2 * i), a0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(amp_out + 2 * i + 32), a1);
-
-        const __m256i m0 = _mm256_srli_epi16(_mm256_mulhi_epu16(a0, by_292), 8);
-        const __m256i m1 = _mm256_srli_epi16(_mm256_mulhi_epu16(a1, by_292), 8);
-        const __m256i measured = _mm256_add_epi8(_mm256_packus_epi16(m0, m1), base_confidence);
-        // The keys are capped at 255 before the (signed) pack, so that they stay in order.
-        const __m256i k0 = _mm256_min_epu16(_mm256_add_epi16(d0, one), byte_max);
-        const __m256i k1 = _mm256_min_epu16(_mm256_add_epi16(d1, one), byte_max);
-        const __m256i keys = _mm256_packus_epi16(k0, k1);
-        const __m256i coded = _mm256_cmpeq_epi8(_mm256_min_epu8(keys, highest_key), keys);
-        // Everything above is byte by byte, so the packs' interleave is undone once, here.
-        const __m256i result = _mm256_blendv_epi8(measured, _mm256_shuffle_epi8(codes, keys), coded);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(result, IN_ORDER));
-    }
-    const uint64_t rest = n - wide_end;
-    std::memcpy(distance_out + 2 * wide_end, distance + 2 * wide_end, 2 * rest);
-    std::memcpy(amp_out + 2 * wide_end, amp + 2 * wide_end, 2 * rest);
-    ConfidenceFromDistance::Run(distance + 2 * wide_end, amp + 2 * wide_end, out + wide_end, rest);
-}
-#endif
-
-void CopyDistanceAmplitudeWithConfidence(const uint8_t* distance, const uint8_t* amp, uint8_t* distance_out,
-                                         uint8_t* amp_out, uint8_t* out, uint64_t n)
-{
-#if LYR_HAS_WIDE_BUILD
-    if (UseWideBuild())
-        return CopyDistanceAmplitudeWithConfidenceWide(distance, amp, distance_out, amp_out, out, n);
-#endif
-    CopyDistanceAmplitudeWithConfidenceInBlocks(distance, amp, distance_out, amp_out, out, n);
-}
-
 // What the synthesized confidence is made from: the distance (or else Z) samples and,
 // where the amplitude channel covers every pixel, the amplitude samples. `in` is null
 // when the source cannot be read.
@@ -505,9 +311,9 @@ ConfidenceSources FindConfidenceSources(const TZA_Channel* distance, const TZA_C
 void SynthesizeConfidence(const ConfidenceSources& sources, uint8_t* out)
 {
     if (sources.from_distance)
-        RunSampleLoop<ConfidenceFromDistance>(sources.in, sources.amp, out, sources.n);
+        SynthesizeConfidenceFromDistance(sources.in, sources.amp, out, sources.n);
     else
-        RunSampleLoop<ConfidenceFromZ>(sources.in, sources.amp, out, sources.n);
+        SynthesizeConfidenceFromZ(sources.in, sources.amp, out, sources.n);
 }
 
 void WriteZChunk(uint8_t* out)
@@ -519,11 +325,6 @@ void WriteZChunk(uint8_t* out)
     StoreU32(out + Z_CHUNK_DATA_SIZE + 4, static_cast<uint32_t>(Z_CHUNK_DATA_SIZE));
 }
 } // namespace
-
-void AllowWideSampleLoops(bool allowed)
-{
-    wide_loops_allowed.store(allowed, std::memory_order_relaxed);
-}
 
 void FrameDescription_::ResizeTables(uint32_t count)
 {

@@ -67,11 +67,6 @@ bool CleanUpChannels(TZA_Frame& frame);
 // Converts a cleaned frame (at least one channel) into `capacity` bytes at `base`.
 void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t capacity, FrameDescription_& out);
 
-// The per-sample loops are built for the x86-64 baseline and for AVX2, which is taken
-// where the processor has it. Tests and the benchmark turn AVX2 off to run the baseline
-// build on any processor; the library itself never does.
-void AllowWideSampleLoops(bool allowed);
-
 uint64_t PixelFormatOf(uint32_t channel_id, uint32_t data_format);
 GenTL::PARTDATATYPE_ID DataTypeOf(uint32_t channel_id, uint32_t data_format, bool xyz);
 uint32_t PurposeIdOf(uint32_t channel_id);

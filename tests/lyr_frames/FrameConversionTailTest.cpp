@@ -1,10 +1,11 @@
-// The vectorised conversion loops over every pixel count from 1 to 100 and one larger frame: whole vectors
-// followed by every tail length, with the boundary samples (pixel codes, saturation,
-// the limits of each type) at every lane position. Each part is checked against the
-// conversion rules worked out here pixel by pixel, for the AVX2 build of the loops (where
-// the processor has it) and for the baseline build.
+// The vectorised conversion loops over every pixel count from 1 to 100 and larger frames:
+// whole vectors followed by every tail length, with the boundary samples (pixel codes,
+// saturation, the limits of each type) at every lane position. Each part is checked
+// against the conversion rules worked out here pixel by pixel, in every build of the
+// sample loops the processor can run.
 
 #include "FrameConversion.h"
+#include "SampleLoopBuilds.h"
 #include "ScriptedFrames.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +16,50 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
+
+namespace GenTLCore
+{
+namespace Lyr
+{
+void PrintTo(SampleLoopBuild build, std::ostream* os)
+{
+    *os << SampleLoopBuildName(build);
+}
+} // namespace Lyr
+} // namespace GenTLCore
 
 using namespace GenTLCore::Lyr;
 using namespace LyrFramesTest;
 
 namespace
 {
-// Every count up to 100 (every tail after up to three vectors of 32 pixels), and one
-// frame over several of the 2048-pixel blocks the baseline build works in.
-std::vector<uint32_t> PixelCounts()
+struct FrameSize
 {
-    std::vector<uint32_t> counts;
-    for (uint32_t n = 1; n <= 100; ++n)
-        counts.push_back(n);
-    counts.push_back(2 * 2048 + 35);
-    return counts;
+    uint16_t width;
+    uint16_t height;
+    uint32_t Pixels() const { return uint32_t(width) * height; }
+};
+
+// Every count up to 100 (every tail after up to three vectors of 32 pixels) in one row, a
+// frame over several of the 2048-pixel blocks the baseline build works in, and one larger
+// than any second-level cache, which the AVX2 build converts in a single pass.
+std::vector<FrameSize> FrameSizes()
+{
+    std::vector<FrameSize> sizes;
+    for (uint16_t n = 1; n <= 100; ++n)
+        sizes.push_back({n, 1});
+    sizes.push_back({2 * 2048 + 35, 1});
+    sizes.push_back({1021, 509});
+    return sizes;
 }
 
-constexpr uint64_t CAPACITY = 1 << 18;
+// Room for every part and trailer of the largest layout: X, Y and Z floats, amplitude and
+// confidence, 15 bytes a pixel.
+uint64_t Capacity(uint32_t pixels)
+{
+    return 16 * uint64_t(pixels) + 1024;
+}
 
 // Boundary samples spread over the lanes (the stride is prime to every vector width),
 // the other pixels from a fixed pseudo-random sequence over the whole 16-bit range.
@@ -102,12 +129,21 @@ std::vector<uint8_t> SignedFloats(const std::vector<uint16_t>& samples)
     return out;
 }
 
+std::vector<uint8_t> SwappedColour(const std::vector<uint8_t>& yuv)
+{
+    std::vector<uint8_t> out(yuv);
+    for (size_t p = 0; p + 2 < out.size(); p += 3)
+        std::swap(out[p], out[p + 1]);
+    return out;
+}
+
 enum class Layout
 {
     DistanceAmplitude,        // copies and confidence in one pass
     DistanceLongerThanImage,  // data beyond the pixels, amplitude with more pixels
     DistanceAlone,
     DistanceAmplitudeNoRoomForConfidence,
+    DistanceAmplitudeColour,  // the colour camera's frame
     XyzAmplitude
 };
 
@@ -118,17 +154,34 @@ struct TailCase
     Layout layout;
 };
 
-class ConversionTails : public ScriptedCamera, public ::testing::WithParamInterface<std::tuple<TailCase, bool>>
+// Test names cannot hold the builds' own names.
+std::string BuildTestName(SampleLoopBuild build)
+{
+    switch (build)
+    {
+    case SampleLoopBuild::Baseline:
+        return "Baseline";
+    case SampleLoopBuild::X86_64_V2:
+        return "X86_64_V2";
+    case SampleLoopBuild::Avx2:
+        return "Avx2";
+    }
+    return "Unknown";
+}
+
+class ConversionTails : public ScriptedCamera,
+                        public ::testing::WithParamInterface<std::tuple<TailCase, SampleLoopBuild>>
 {
 protected:
     void SetUp() override
     {
         ScriptedCamera::SetUp();
-        AllowWideSampleLoops(std::get<1>(GetParam()));
+        UseSampleLoopBuild(std::get<1>(GetParam()));
+        ASSERT_EQ(CurrentSampleLoopBuild(), std::get<1>(GetParam()));
     }
     void TearDown() override
     {
-        AllowWideSampleLoops(true);
+        UseSampleLoopBuild(SampleLoopBuildsOfThisProcessor().back());
         ScriptedCamera::TearDown();
     }
     // Converts into exactly `capacity` bytes, so that a write past them is caught by
@@ -156,22 +209,27 @@ protected:
 TEST_P(ConversionTails, EveryPixelCountConvertsLikeThePixelRules)
 {
     const Layout layout = std::get<0>(GetParam()).layout;
-    for (uint32_t n : PixelCounts())
+    for (const FrameSize size : FrameSizes())
     {
-        SCOPED_TRACE("pixels: " + std::to_string(n));
-        const auto w = static_cast<uint16_t>(n);
-        const std::vector<uint16_t> amp = Samples(layout == Layout::DistanceLongerThanImage ? n + 5 : n,
-                                                  {0, 291, 292, 583, 584, 65535, 65243, 1}, 77 + n);
+        const uint32_t n = size.Pixels();
+        SCOPED_TRACE("pixels: " + std::to_string(size.width) + " x " + std::to_string(size.height));
+        const uint16_t w = size.width;
+        const uint16_t h = size.height;
+        // Five more pixels a row: an amplitude channel larger than the range channel.
+        const bool longer = layout == Layout::DistanceLongerThanImage;
+        const uint16_t amp_width = longer ? static_cast<uint16_t>(w + 5) : w;
+        const std::vector<uint16_t> amp =
+            Samples(uint32_t(amp_width) * h, {0, 291, 292, 583, 584, 65535, 65243, 1}, 77 + n);
         std::vector<uint8_t> expected_confidence(n);
         std::vector<Channel> channels;
         if (layout == Layout::XyzAmplitude)
         {
             const std::vector<uint16_t> x = Samples(n, {0x8000, 0x7FFF, 0xFFFF, 0}, 5 + n);
             const std::vector<uint16_t> z = Samples(
-                n, {0x8000, 0x8001, 0x8009, 0x800A, 0x800B, 0x7FFF, 0x7FFE, 0, 0xFFFF}, 11 + n);
-            channels = {S16(TZA_ChannelIdX, w, 1, AsBytes(x)), S16(TZA_ChannelIdY, w, 1, AsBytes(x)),
-                        S16(TZA_ChannelIdZ, w, 1, AsBytes(z)), U16(TZA_ChannelIdAmplitude, w, 1, AsBytes(amp))};
-            Convert(channels, CAPACITY);
+                n, {0x8000, 0x8001, 0x8009, 0x800A, 0x800B, 0x7FFF, 0x7FFE, 0, 0xFFFF, 0x807F, 0x8080, 0x7F80}, 11 + n);
+            channels = {S16(TZA_ChannelIdX, w, h, AsBytes(x)), S16(TZA_ChannelIdY, w, h, AsBytes(x)),
+                        S16(TZA_ChannelIdZ, w, h, AsBytes(z)), U16(TZA_ChannelIdAmplitude, w, h, AsBytes(amp))};
+            Convert(channels, Capacity(n));
             ASSERT_EQ(out.part_count, 5u);
             EXPECT_EQ(PartBytes(0), SignedFloats(x));
             EXPECT_EQ(PartBytes(1), SignedFloats(x));
@@ -185,24 +243,40 @@ TEST_P(ConversionTails, EveryPixelCountConvertsLikeThePixelRules)
         }
 
         const std::vector<uint16_t> d =
-            Samples(n, {0, 1, 8, 9, 10, 11, 0xFFFF, 0xFFFE, 255, 256, 0x7FFF, 0x8000}, 3 + n);
-        const bool longer = layout == Layout::DistanceLongerThanImage;
+            Samples(n, {0, 1, 8, 9, 10, 11, 0xFFFF, 0xFFFE, 127, 128, 255, 256, 0x7FFF, 0x8000, 0xFF80}, 3 + n);
         const bool with_amplitude = layout != Layout::DistanceAlone;
-        channels.push_back(U16(TZA_ChannelIdDistance, w, 1, AsBytes(d, longer ? 7 : 0)));
+        channels.push_back(U16(TZA_ChannelIdDistance, w, h, AsBytes(d, longer ? 7 : 0)));
         if (with_amplitude)
-            channels.push_back(U16(TZA_ChannelIdAmplitude, static_cast<uint16_t>(amp.size()), 1, AsBytes(amp)));
+            channels.push_back(U16(TZA_ChannelIdAmplitude, amp_width, h, AsBytes(amp)));
+        std::vector<uint8_t> colour;
+        if (layout == Layout::DistanceAmplitudeColour)
+        {
+            colour.resize(3 * size_t(n));
+            uint32_t state = 19 + n;
+            for (uint8_t& byte : colour)
+            {
+                state = state * 1103515245u + 12345u;
+                byte = static_cast<uint8_t>(state >> 16);
+            }
+            Channel c{TZA_ChannelIdColor, w, h, TZA_DataFormatYuv444, colour, 2, 1};
+            channels.push_back(c);
+        }
         for (uint32_t i = 0; i < n; ++i)
             expected_confidence[i] = DistanceConfidence(d[i], amp[i], with_amplitude);
 
         const bool no_room = layout == Layout::DistanceAmplitudeNoRoomForConfidence;
         const uint64_t copies = channels[0].bytes.size() + (with_amplitude ? channels[1].bytes.size() : 0);
-        Convert(channels, no_room ? copies + n - 1 : CAPACITY);
-        const uint32_t confidence_part = with_amplitude ? 2 : 1;
+        Convert(channels, no_room ? copies + n - 1 : Capacity(n));
+        const uint32_t confidence_part = static_cast<uint32_t>(channels.size());
         ASSERT_EQ(out.part_count, confidence_part + 1);
         EXPECT_EQ(PartBytes(0), channels[0].bytes);
         if (with_amplitude)
         {
             EXPECT_EQ(PartBytes(1), channels[1].bytes);
+        }
+        if (!colour.empty())
+        {
+            EXPECT_EQ(PartBytes(2), SwappedColour(colour));
         }
         if (no_room)
         {
@@ -226,10 +300,11 @@ INSTANTIATE_TEST_SUITE_P(
                           TailCase{"DistanceAlone", Layout::DistanceAlone},
                           TailCase{"DistanceAmplitudeNoRoomForConfidence",
                                    Layout::DistanceAmplitudeNoRoomForConfidence},
+                          TailCase{"DistanceAmplitudeColour", Layout::DistanceAmplitudeColour},
                           TailCase{"XyzAmplitude", Layout::XyzAmplitude}),
-        ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<TailCase, bool>>& info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Avx2" : "Baseline");
+        ::testing::ValuesIn(SampleLoopBuildsOfThisProcessor())),
+    [](const ::testing::TestParamInfo<std::tuple<TailCase, SampleLoopBuild>>& info) {
+        return std::string(std::get<0>(info.param).name) + BuildTestName(std::get<1>(info.param));
     });
 
 } // namespace

@@ -146,6 +146,7 @@ struct SynthesisCase
     Channel source;                  // distance or Z
     std::vector<uint16_t> amplitude; // empty: no amplitude channel
     std::vector<uint8_t> expected;
+    std::vector<Channel> before = {};  // channels listed ahead of the source
 };
 
 class SynthesizedConfidence : public FrameConversion, public ::testing::WithParamInterface<SynthesisCase>
@@ -155,7 +156,8 @@ class SynthesizedConfidence : public FrameConversion, public ::testing::WithPara
 TEST_P(SynthesizedConfidence, LastPartHoldsOneBytePerPixel)
 {
     const SynthesisCase& c = GetParam();
-    std::vector<Channel> channels{c.source};
+    std::vector<Channel> channels = c.before;
+    channels.push_back(c.source);
     if (!c.amplitude.empty())
     {
         Channel amp = U16(AMP, static_cast<uint16_t>(c.amplitude.size()), 1, {});
@@ -191,7 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
         SynthesisCase{"ZWithoutAmplitude", S16(Z, 3, 1, Bytes<int16_t>({-32760, 32767, 5})), {}, {8, 2, 255}},
         // Fewer amplitude pixels than distance pixels: the amplitude is not read at all.
         SynthesisCase{"ShortAmplitudeIsIgnored", U16(DIST, 3, 1, Bytes<uint16_t>({5, 100, 100})), {65535, 65535},
-                      {5, 255, 255}}),
+                      {5, 255, 255}},
+        // The distance is the source wherever the frame has one, also behind a Z channel
+        // (whose confidence would be 0 and 1, two pixels).
+        SynthesisCase{"DistanceRatherThanZ",
+                      U16(DIST, 3, 1, Bytes<uint16_t>({1, 0xFFFF, 10})),
+                      {584, 584, 584},
+                      {1, 2, 32},
+                      {S16(Z, 2, 1, Bytes<int16_t>({-32768, -32767}))}}),
     [](const ::testing::TestParamInfo<SynthesisCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FrameConversion, NoConfidenceIsSynthesizedBesideAConfidenceChannelOrWithoutRange)
@@ -249,10 +258,18 @@ TEST_F(FrameConversion, XyzFramesAreTriplanarAndEndInTheZChunk)
     EXPECT_EQ(U32At(z_chunk + 52), 0xF000BAAAu);
     EXPECT_EQ(U32At(z_chunk + 56), 52u);
 
-    // Without X the range parts are plain 3D images.
-    ASSERT_TRUE(Convert({U16(DIST, 2, 1, Bytes<uint16_t>({100, 200})), S16(Y, 2, 1, s), S16(Z, 2, 1, s)}));
-    EXPECT_FALSE(out.xyz);
-    EXPECT_EQ(out.data_types, (std::vector<int32_t>{5, 5, 5, 9}));
+    // Without any one of X, Y and Z the range parts are plain 3D images.
+    const Channel coordinates[] = {S16(X, 2, 1, s), S16(Y, 2, 1, s), S16(Z, 2, 1, s)};
+    for (size_t missing = 0; missing < 3; ++missing)
+    {
+        std::vector<Channel> channels{U16(DIST, 2, 1, Bytes<uint16_t>({100, 200}))};
+        for (size_t i = 0; i < 3; ++i)
+            if (i != missing)
+                channels.push_back(coordinates[i]);
+        ASSERT_TRUE(Convert(channels));
+        EXPECT_FALSE(out.xyz) << "without channel " << coordinates[missing].id;
+        EXPECT_EQ(out.data_types, (std::vector<int32_t>{5, 5, 5, 9})) << "without channel " << coordinates[missing].id;
+    }
 }
 
 // Distance 4 x 2 (16 bytes), amplitude 4 x 4 (32), synthesized confidence (8), image
@@ -313,10 +330,19 @@ INSTANTIATE_TEST_SUITE_P(
         return "Capacity" + std::to_string(info.param.capacity);
     });
 
-TEST_F(FrameConversion, ZChunkThatDoesNotFitIsLeftOutAfterTheImageTrailer)
+// Z 2 x 1 (8 bytes), confidence (2), image trailer (8), Z chunk (60). A buffer of exactly
+// the payload size, which is what the camera's payload size asks for, ends in the Z chunk.
+TEST_F(FrameConversion, ZChunkFillsTheBufferExactlyOrIsLeftOutAfterTheImageTrailer)
 {
-    // Z 2 x 1 (8 bytes), confidence (2), image trailer (8), Z chunk (60).
-    ASSERT_TRUE(Convert({S16(Z, 2, 1, Bytes<int16_t>({1, 2}))}, 18 + 59));
+    const std::vector<Channel> z{S16(Z, 2, 1, Bytes<int16_t>({1, 2}))};
+    ASSERT_TRUE(Convert(z, 18 + 60));
+    EXPECT_EQ(out.transfer.size_filled, 78u);
+    EXPECT_TRUE(out.transfer.is_complete);
+    EXPECT_FALSE(out.transfer.data_overflow);
+    EXPECT_EQ(out.chunk_area_end, 78u);
+    EXPECT_EQ(U32At(base + 78 - 8), 0xF000BAAAu);
+
+    ASSERT_TRUE(Convert(z, 18 + 59));
     EXPECT_TRUE(out.chunk_present);
     EXPECT_EQ(out.transfer.size_filled, 18u);
     EXPECT_TRUE(out.transfer.data_overflow);

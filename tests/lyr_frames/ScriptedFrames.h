@@ -82,13 +82,15 @@ inline std::vector<TzaSimScriptChannel> ToScript(const std::vector<Channel>& cha
 }
 
 // One USB camera that delivers only what the test scripts (single-frame mode, never
-// triggered); every frame and channel handed out must be back at the end.
+// triggered); every frame and channel handed out must be back at the end. (Counted from
+// the start: a frame an earlier test of the process could not give back stays out.)
 class ScriptedCamera : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(TzaSimConfigure("bus=usb,type=0x0101,delay=0,continuous=0", ""), TZA_StatusOk);
+        ASSERT_EQ(TzaSimGetLiveObjects(&live_at_start), TZA_StatusOk);
         TZA_Config config;
         ASSERT_EQ(TZAinitConfig(&config), TZA_StatusOk);
         config.deviceKind = TZA_DeviceKindCamera;
@@ -99,8 +101,8 @@ protected:
         TZAclose(&handle);
         TzaSimLiveObjects live{};
         ASSERT_EQ(TzaSimGetLiveObjects(&live), TZA_StatusOk);
-        EXPECT_EQ(live.frames, 0u) << "frames not given back";
-        EXPECT_EQ(live.channels, 0u) << "channels not given back";
+        EXPECT_EQ(live.frames, live_at_start.frames) << "frames not given back";
+        EXPECT_EQ(live.channels, live_at_start.channels) << "channels not given back";
     }
 
     TZA_Frame* Fetch(const std::vector<Channel>& channels, uint32_t counter = 7)
@@ -114,6 +116,7 @@ protected:
     }
 
     TZA_Handle handle = nullptr;
+    TzaSimLiveObjects live_at_start{};
 };
 
 } // namespace LyrFramesTest

@@ -19,14 +19,21 @@ namespace LyrFramesTest
 constexpr const char* QUIET_CAMERA = "bus=usb,type=0x0101,delay=0,continuous=0";
 constexpr const char* QUIET_CAMERA_ID = "TZA-S8-001001";
 
-// Every frame and channel the library handed out went back to it, exactly once, but for
-// the frames (of two channels each) whose release the library refused.
-inline void ExpectEveryFrameGivenBack(uint32_t refused = 0)
+inline TzaSimLiveObjects LiveObjects()
 {
     TzaSimLiveObjects live{};
-    ASSERT_EQ(TzaSimGetLiveObjects(&live), TZA_StatusOk);
-    EXPECT_EQ(live.frames, refused);
-    EXPECT_EQ(live.channels, 2 * refused);
+    EXPECT_EQ(TzaSimGetLiveObjects(&live), TZA_StatusOk);
+    return live;
+}
+
+// Every frame and channel the library handed out since `before` went back to it, exactly
+// once, but for the frames (of two channels each) whose release the library refused. (A
+// refused frame stays with the caller for the rest of the process.)
+inline void ExpectEveryFrameGivenBack(const TzaSimLiveObjects& before, uint32_t refused = 0)
+{
+    const TzaSimLiveObjects live = LiveObjects();
+    EXPECT_EQ(live.frames, before.frames + refused);
+    EXPECT_EQ(live.channels, before.channels + 2 * refused);
 }
 
 class ScriptedStream : public ::testing::Test
@@ -35,6 +42,7 @@ protected:
     void SetUp() override
     {
         LyrSupport::ConfigureWorld(QUIET_CAMERA, "");
+        live_at_start = LiveObjects();
         consumer.UpdateDevices(500);
         rig.reset(new StreamRig(consumer, QUIET_CAMERA_ID));
     }
@@ -44,7 +52,7 @@ protected:
     {
         TzaSimSetConnected(0, 0);
         rig.reset();
-        ExpectEveryFrameGivenBack(refused_frames);
+        ExpectEveryFrameGivenBack(live_at_start, refused_frames);
     }
 
     static void Script(const std::vector<Channel>& channels, uint32_t counter)
@@ -61,6 +69,7 @@ protected:
 
     LyrSupport::LyrConsumer consumer;
     std::unique_ptr<StreamRig> rig;
+    TzaSimLiveObjects live_at_start{};
     uint32_t refused_frames = 0;
 };
 

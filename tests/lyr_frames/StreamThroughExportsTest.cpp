@@ -212,6 +212,7 @@ TEST_F(ScriptedStream, LibraryRefusingFramesBackDoesNotEndTheStream)
 TEST(LiveStream, UnpluggedCameraDuringAcquisitionStopsCleanly)
 {
     LyrSupport::ConfigureWorld("bus=usb,type=0x0201,delay=0,unpaced=1", "");
+    const TzaSimLiveObjects before = LiveObjects();
     LyrSupport::LyrConsumer consumer;
     consumer.UpdateDevices(500);
     StreamRig rig(consumer, LyrSupport::USB_CAMERA_ID);
@@ -229,7 +230,7 @@ TEST(LiveStream, UnpluggedCameraDuringAcquisitionStopsCleanly)
     EXPECT_EQ(rig.Next(200), nullptr);
     EXPECT_EQ(rig.StreamInfo<uint64_t>(STREAM_INFO_NUM_STARTED), started);
     EXPECT_EQ(rig.Stop(), GC_ERR_SUCCESS);
-    ExpectEveryFrameGivenBack();
+    ExpectEveryFrameGivenBack(before);
 }
 
 TEST(LiveStream, StreamFilePlaysOnPastItsEnd)
@@ -237,6 +238,7 @@ TEST(LiveStream, StreamFilePlaysOnPastItsEnd)
     LyrSupport::ScopedWorkingDirectory cwd;
     LyrSupport::ConfigureWorld("bus=usb,type=0x0101,delay=0", "");
     LyrSupport::RecordStreamFile(cwd.Path() + "/three.vlkstream", 3);
+    const TzaSimLiveObjects before = LiveObjects();
     LyrSupport::LyrConsumer consumer;
     std::string file_device;
     for (const std::string& id : consumer.UpdateDevices(500))
@@ -263,7 +265,7 @@ TEST(LiveStream, StreamFilePlaysOnPastItsEnd)
         rig.Requeue(b);
     }
     EXPECT_EQ(rig.Stop(), GC_ERR_SUCCESS);
-    ExpectEveryFrameGivenBack();
+    ExpectEveryFrameGivenBack(before);
 }
 
 } // namespace
@@ -275,6 +277,7 @@ namespace
 TEST(LiveStream, FiniteAcquisitionEndsAndGivesEveryFrameBack)
 {
     LyrSupport::ConfigureWorld("bus=usb,type=0x0201,delay=0,unpaced=1", "");
+    const TzaSimLiveObjects before = LiveObjects();
     {
         LyrSupport::LyrConsumer consumer;
         consumer.UpdateDevices(500);
@@ -289,9 +292,9 @@ TEST(LiveStream, FiniteAcquisitionEndsAndGivesEveryFrameBack)
         }
         EXPECT_EQ(rig.Next(100), nullptr);
         EXPECT_EQ(rig.Stop(), GC_ERR_SUCCESS);
-        ExpectEveryFrameGivenBack();
+        ExpectEveryFrameGivenBack(before);
     }
-    ExpectEveryFrameGivenBack();
+    ExpectEveryFrameGivenBack(before);
 }
 } // namespace
 

@@ -231,3 +231,40 @@ TEST(TzaSimFrameStream, SceneReactsToTheSettings) {
   ASSERT_EQ(TZAsetModulationFrequency(h, 60000000), TZA_StatusOk);
   EXPECT_EQ(grab(TZA_ChannelIdDistance)[corner], TZA_PixelCodeAmbiguous);
 }
+
+TEST(TzaSimFrameStream, ScriptedFramesAreStampedWhenTheyBecomeAvailable) {
+  configure("bus=usb,type=0x0101,continuous=0;bus=usb,type=0x0101,continuous=0");
+  const auto steadyNs = [] {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+  };
+  const uint16_t samples[4] = {1, 2, 3, 4};
+  TzaSimScriptChannel channel{};
+  channel.id = TZA_ChannelIdDistance;
+  channel.width = 2;
+  channel.height = 2;
+  channel.dataFormat = TZA_DataFormatUInt16;
+  channel.samples = samples;
+  channel.sampleBytes = channel.dataLength = sizeof samples;
+
+  uint64_t stamps[2] = {};
+  for (uint64_t& stamp : stamps) {
+    const uint64_t before = steadyNs();
+    ASSERT_EQ(TzaSimScriptFrame(0, 7, &channel, 1), TZA_StatusOk);
+    const uint64_t after = steadyNs();
+    ASSERT_EQ(TzaSimGetScriptedFrameStamp(0, 7, &stamp), TZA_StatusOk);
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, after);
+  }
+  EXPECT_GT(stamps[1], stamps[0]) << "the newest frame with the counter";
+  uint64_t stamp = 0;
+  EXPECT_EQ(TzaSimGetScriptedFrameStamp(0, 8, &stamp), TZA_StatusNotAvailable);
+  EXPECT_EQ(TzaSimGetScriptedFrameStamp(1, 7, &stamp), TZA_StatusNotAvailable) << "stamps are per camera";
+  EXPECT_EQ(TzaSimGetScriptedFrameStamp(-1, 7, &stamp), TZA_StatusInvalidParameter);
+  EXPECT_EQ(TzaSimGetScriptedFrameStamp(2, 7, &stamp), TZA_StatusInvalidParameter);
+  EXPECT_EQ(TzaSimGetScriptedFrameStamp(0, 7, nullptr), TZA_StatusInvalidParameter);
+
+  configure("bus=usb,type=0x0101,continuous=0");
+  EXPECT_EQ(TzaSimGetScriptedFrameStamp(0, 7, &stamp), TZA_StatusNotAvailable) << "a new world forgets them";
+}

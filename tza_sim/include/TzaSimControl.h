@@ -101,6 +101,14 @@ typedef struct TzaSimScriptChannel {
 TZA_API TZA_Status TzaSimScriptFrame(int32_t camera, uint32_t frameCounter, const TzaSimScriptChannel* channels,
                                      uint32_t count);
 
+/* When the camera's scripted frame with that counter became available to TZAgetFrame:
+ * the moment TzaSimScriptFrame queued it, in nanoseconds of the process's steady clock
+ * (std::chrono::steady_clock, CLOCK_MONOTONIC), so that a test can time the frame's way
+ * to its consumer. The newest of the camera's last 1024 scripted frames with that counter;
+ * TZA_StatusNotAvailable when there is none, TZA_StatusInvalidParameter for a negative or
+ * unknown camera index or a null pointer. TzaSimConfigure forgets every stamp. */
+TZA_API TZA_Status TzaSimGetScriptedFrameStamp(int32_t camera, uint32_t frameCounter, uint64_t* steadyNanoseconds);
+
 /* The call log: every camera operation (TZA*) called since the last clear, one line per
  * call in call order, "name key=value ...": the operation's exported name and its main
  * arguments, such as the callback port of a discovery, the access mode of an open, the

@@ -1,6 +1,7 @@
 #include "FrameScript.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -31,6 +32,10 @@ void FrameScripts::push(const void* camera, uint32_t frameCounter, const TzaSimS
   }
   std::lock_guard<std::mutex> lock(mutex_);
   queues_[camera].push_back(std::move(frame));
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  std::deque<Stamp>& stamps = stamps_[camera];
+  stamps.push_back({frameCounter, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())});
+  if (stamps.size() > kStampsKept) stamps.pop_front();
 }
 
 bool FrameScripts::pop(const void* camera, ScriptedFrame& out) {
@@ -42,9 +47,21 @@ bool FrameScripts::pop(const void* camera, ScriptedFrame& out) {
   return true;
 }
 
+bool FrameScripts::stampOf(const void* camera, uint32_t frameCounter, uint64_t& steadyNs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = stamps_.find(camera);
+  if (it == stamps_.end()) return false;
+  const auto newest = std::find_if(it->second.rbegin(), it->second.rend(),
+                                   [frameCounter](const Stamp& s) { return s.frameCounter == frameCounter; });
+  if (newest == it->second.rend()) return false;
+  steadyNs = newest->steadyNs;
+  return true;
+}
+
 void FrameScripts::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   queues_.clear();
+  stamps_.clear();
 }
 
 TZA_Frame* buildScriptedFrame(const ScriptedFrame& script, uint64_t timestampUs) {

@@ -111,6 +111,17 @@ TZA_Status TzaSimScriptFrame(int32_t camera, uint32_t frameCounter, const TzaSim
   });
 }
 
+TZA_Status TzaSimGetScriptedFrameStamp(int32_t camera, uint32_t frameCounter, uint64_t* steadyNanoseconds) {
+  return control([&] {
+    if (camera < 0 || !steadyNanoseconds) return TZA_StatusInvalidParameter;
+    auto cams = World::instance().cameras(camera);
+    if (cams.empty()) return TZA_StatusInvalidParameter;
+    return FrameScripts::instance().stampOf(cams.front().get(), frameCounter, *steadyNanoseconds)
+               ? TZA_StatusOk
+               : TZA_StatusNotAvailable;
+  });
+}
+
 TZA_Status TzaSimGetCallLog(char* text, size_t* size) {
   return control([&] {
     if (!size) return TZA_StatusInvalidParameter;
