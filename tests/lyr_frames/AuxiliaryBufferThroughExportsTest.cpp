@@ -196,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(ModesAndCuts, AuxiliaryCopy,
 TEST(LiveAuxiliaryStream, QueuedCountHoldsOnlyTheConsumersBuffersWhileFramesArrive)
 {
     LyrSupport::ConfigureWorld("bus=usb,type=0x0201,delay=0,unpaced=1", "");
+    const TzaSimLiveObjects before = LiveObjects();
     LyrSupport::LyrConsumer consumer;
     consumer.UpdateDevices(500);
     StreamRig rig(consumer, LyrSupport::USB_CAMERA_ID);
@@ -211,7 +212,7 @@ TEST(LiveAuxiliaryStream, QueuedCountHoldsOnlyTheConsumersBuffersWhileFramesArri
         EXPECT_LE(rig.StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED), 2u) << "frame " << i;
     }
     EXPECT_EQ(rig.Stop(), GC_ERR_SUCCESS);
-    ExpectEveryFrameGivenBack();
+    ExpectEveryFrameGivenBack(before);
 }
 
 } // namespace

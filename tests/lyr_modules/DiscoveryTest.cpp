@@ -246,7 +246,9 @@ TEST_P(FailingStepTest, StopsEveryStartedDiscoveryAndAnswersTheStepsError)
         ASSERT_EQ(TZAstartDiscoveryEx(&config, &own), TZA_StatusOk);
     }
     if (c.operation != nullptr)
+    {
         ASSERT_EQ(TzaSimFailNextCalls(c.operation, TZA_StatusIoError, 1), TZA_StatusOk);
+    }
 
     bool8_t changed = 0;
     EXPECT_EQ(consumer.api.IFUpdateDeviceList(consumer.itf, &changed, 0), c.code);
