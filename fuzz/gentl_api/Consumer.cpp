@@ -82,13 +82,27 @@ const char* ErrorName(GC_ERROR code)
     return "(unknown code)";
 }
 
-Consumer::Consumer(const GenTLApi& api_) : api(api_), tracing(TracingRequested())
+Consumer::Consumer(const GenTLApi& api_, const KeptTree* kept_tree)
+    : api(api_), tracing(TracingRequested()), kept(kept_tree)
 {
     // IDs the test producer is known to answer, before the consumer has asked for any:
     // exact IDs and the alternative ones (by MAC, serial number and RGB key).
     ids[ID_INTERFACE] = {"LyrTL_ITF_eth1", "#MAC#00-11-22-33-44-55", "LyrTL_ITF_eth0"};
     ids[ID_DEVICE] = {"cam2", "#RGB#rgb-cam2", "#SN#SN-cam1", "cam1"};
     ids[ID_STREAM] = {"cam2 0", "cam1 1", "cam1 0"};
+    if (kept == nullptr)
+        return;
+    // In the order an input that opened them itself would have learnt them, so that a
+    // seed's picks name the same modules.
+    AddHandle(kept->system, KIND_SYSTEM);
+    for (void* interface : kept->interfaces)
+        AddHandle(interface, KIND_INTERFACE);
+    for (const std::string& id : kept->interface_ids)
+        AddId(ID_INTERFACE, id.c_str());
+    for (const auto& device : kept->devices)
+        AddId(ID_DEVICE, device.second.c_str());
+    for (const std::string& id : kept->stream_ids)
+        AddId(ID_STREAM, id.c_str());
 }
 
 Consumer::~Consumer() = default;
@@ -161,6 +175,42 @@ void Consumer::AddHandle(void* handle, Kind kind)
     if (known != nullptr && known->kind == kind && !known->closed)
         return;
     handles.push_back({handle, kind, false});
+}
+
+std::vector<void*> Consumer::HandlesOf(Kind kind) const
+{
+    std::vector<void*> values;
+    for (const Entry& entry : handles)
+        if (entry.kind == kind && std::find(values.begin(), values.end(), entry.value) == values.end())
+            values.push_back(entry.value);
+    return values;
+}
+
+bool Consumer::OpenDiscovers(void* interface, const char* id) const
+{
+    if (kept == nullptr || id == nullptr)
+        return false;
+    if (std::find(kept->interfaces.begin(), kept->interfaces.end(), interface) == kept->interfaces.end())
+        return false; // not an Interface: refused without a search
+    for (const auto& device : kept->devices)
+        if (device.first == interface && device.second == id)
+            return false;
+    return true;
+}
+
+bool Consumer::WriteDiscovers(void* port, uint64_t address, size_t size) const
+{
+    // The Interface's DeviceUpdateList register, 4 bytes.
+    constexpr uint64_t DEVICE_UPDATE_LIST = 0x10000000;
+    if (kept == nullptr || std::find(kept->interfaces.begin(), kept->interfaces.end(), port) == kept->interfaces.end())
+        return false;
+    return address < DEVICE_UPDATE_LIST + 4 && (address >= DEVICE_UPDATE_LIST || size > DEVICE_UPDATE_LIST - address);
+}
+
+void Consumer::Skipped(const char* call) const
+{
+    if (tracing)
+        Trace(std::string(call) + " not made: the tree is kept");
 }
 
 void Consumer::MarkClosed(void* handle)

@@ -23,6 +23,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace GenTLApiFuzz
@@ -87,10 +88,24 @@ struct Region
 [[noreturn]] void Fault(const std::string& what);
 const char* ErrorName(GC_ERROR code);
 
+// The System and its Interfaces, opened and their devices discovered once per process
+// (KeptTree.h), for a producer whose device discovery listens for a second or more. An
+// input then works below the Interfaces, and nothing it does may make them discover again.
+struct KeptTree
+{
+    void* system = nullptr;
+    std::vector<void*> interfaces;
+    std::vector<std::string> interface_ids;
+    // The devices each Interface discovered; opening any other ID would make it discover.
+    std::vector<std::pair<void*, std::string>> devices;
+    std::vector<std::string> stream_ids;
+};
+
 class Consumer
 {
 public:
-    explicit Consumer(const GenTLApi& api);
+    // With a kept tree the consumer starts from its handles and IDs.
+    explicit Consumer(const GenTLApi& api, const KeptTree* kept = nullptr);
     // Frees the consumer memory: only after the library was closed.
     ~Consumer();
     Consumer(const Consumer&) = delete;
@@ -105,6 +120,20 @@ public:
     void MarkClosed(void* handle);
     // Whether the consumer was given `handle` last as one of these kinds.
     bool Knows(void* handle, Kinds kinds) const { return !IsInvalid(handle, kinds); }
+    // Every handle of a kind it was given, closed ones too.
+    std::vector<void*> HandlesOf(Kind kind) const;
+
+    // ---- A kept tree ----
+    // Whether the System and Interfaces outlive the input: their closes, GCCloseLib and
+    // device-list updates are then not made.
+    bool KeepsTree() const { return kept != nullptr; }
+    // Whether opening `id` on `interface` would discover again (an ID the kept Interface
+    // did not find), or writing `size` bytes at `address` of a kept Interface's port would
+    // (its device-list update register): such calls are not made on a kept tree.
+    bool OpenDiscovers(void* interface, const char* id) const;
+    bool WriteDiscovers(void* port, uint64_t address, size_t size) const;
+    // Traces a call not made on a kept tree.
+    void Skipped(const char* call) const;
 
     // ---- IDs ----
     // The ID argument (null or `storage`'s text).
@@ -215,6 +244,7 @@ private:
     std::vector<int> LiveBlocks() const;
 
     const bool tracing;
+    const KeptTree* const kept;
     mutable std::string pending_breach;
     std::vector<Entry> handles;
     std::vector<std::string> ids[ID_CATEGORIES];

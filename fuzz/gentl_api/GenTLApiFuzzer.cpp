@@ -3,6 +3,8 @@
 // what the sanitizers catch, the fuzzer checks what a consumer relies on (sizes reported
 // within its buffers, pointers handed back as announced, parents it was given) and, after
 // each input, that GCCloseLib released every module and the library initialises again.
+// Against the camera producer the System and its Interface stay open from one input to the
+// next (KeptTree.h), and each input ends with every Device it opened closed again.
 //
 // GENTL_API_FUZZ_TRACE=1 prints each call with its arguments and result, the readable form
 // of a reproducer. LYR_TEST_PRODUCER names another producer module to load.
@@ -10,6 +12,7 @@
 #include "Consumer.h"
 #include "FuzzInput.h"
 #include "GenTLModuleLoader.h"
+#include "KeptTree.h"
 #include "Ops.h"
 #include "TestProducerScript.h"
 
@@ -39,6 +42,23 @@ const GenTLApi& Api()
 {
     static const GenTLTools::GenTLModuleLoader* const module = new GenTLTools::GenTLModuleLoader(ProducerPath());
     return module->Api();
+}
+
+// Another producer than the test producer is the camera producer, whose discovery listens
+// for a second or more: its tree is opened once and kept (KeptTree.h). The test producer
+// discovers at once, so each of its inputs goes through the library's whole life.
+const KeptTree* Tree(const GenTLApi& api)
+{
+    static const KeptTree* const tree = [&]() -> const KeptTree* {
+        if (ProducerPath() == LYR_TEST_PRODUCER_PATH)
+            return nullptr;
+        const KeptTree* const opened = new KeptTree(OpenTree(api));
+        // A library still initialised at unload is kept alive for good, which the leak
+        // check would report: the fuzzer closes it at exit, before the module unloads.
+        std::atexit([] { Api().GCCloseLib(); });
+        return opened;
+    }();
+    return tree;
 }
 
 const std::vector<Op>& AllOps()
@@ -96,15 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const GenTLApi& api = Api();
     const std::vector<Op>& ops = AllOps();
+    const KeptTree* const tree = Tree(api);
     ResetProducerScript();
-    Consumer consumer(api);
+    Consumer consumer(api, tree);
     FuzzInput in(data, size);
     for (size_t n = 0; n < MAX_OPS_PER_INPUT && !in.Empty(); ++n)
     {
         ops[in.Byte() % ops.size()].run(consumer, in);
         consumer.RaisePendingBreach();
     }
-    CloseLibraryAndCheck(api);
+    if (tree != nullptr)
+        CloseBelowInterfaces(consumer, *tree);
+    else
+        CloseLibraryAndCheck(api);
     // The consumer's memory goes with `consumer`, after the library has let go of it.
     return 0;
 }

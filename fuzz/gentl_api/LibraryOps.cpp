@@ -40,6 +40,8 @@ void OpGCInitLib(Consumer& c, FuzzInput&)
 // (no arguments)
 void OpGCCloseLib(Consumer& c, FuzzInput&)
 {
+    if (c.KeepsTree())
+        return c.Skipped("GCCloseLib");
     c.Result("GCCloseLib", c.api.GCCloseLib(), Invalid());
 }
 
@@ -88,6 +90,8 @@ void OpTLOpen(Consumer& c, FuzzInput& in)
 void OpTLClose(Consumer& c, FuzzInput& in)
 {
     const Handle h = c.PickHandle(in, KIND_SYSTEM);
+    if (c.KeepsTree())
+        return c.Skipped("TLClose");
     Invalid invalid;
     invalid.Add(h, "an invalid handle");
     const GC_ERROR rc = c.api.TLClose(h.value);
@@ -183,6 +187,8 @@ void OpTLUpdateInterfaceList(Consumer& c, FuzzInput& in)
 void OpIFClose(Consumer& c, FuzzInput& in)
 {
     const Handle h = c.PickHandle(in, KIND_INTERFACE);
+    if (c.KeepsTree())
+        return c.Skipped("IFClose");
     Invalid invalid;
     invalid.Add(h, "an invalid handle");
     const GC_ERROR rc = c.api.IFClose(h.value);
@@ -231,6 +237,8 @@ void OpIFUpdateDeviceList(Consumer& c, FuzzInput& in)
     const Handle h = c.PickHandle(in, KIND_INTERFACE);
     const bool null_changed = NullOutput(in);
     const uint64_t timeout = PickTimeout(in);
+    if (c.KeepsTree())
+        return c.Skipped("IFUpdateDeviceList");
     bool8_t changed = 0;
     Invalid invalid;
     invalid.Add(h, "an invalid handle");
@@ -266,6 +274,8 @@ void OpIFOpenDevice(Consumer& c, FuzzInput& in)
     const DEVICE_ACCESS_FLAGS flags =
         flag_choice < 0xF0 ? (DEVICE_ACCESS_CONTROL + flag_choice) % 6 : odd[(flag_choice & 0x0F) % 3];
     const bool null_out = NullOutput(in);
+    if (c.OpenDiscovers(h.value, id))
+        return c.Skipped("IFOpenDevice of an ID not discovered");
     DEV_HANDLE device = nullptr;
     const GC_ERROR rc = c.api.IFOpenDevice(h.value, id, flags, null_out ? nullptr : &device);
     if (rc == GC_ERR_SUCCESS)

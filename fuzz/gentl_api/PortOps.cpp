@@ -54,6 +54,8 @@ void OpGCWritePort(Consumer& c, FuzzInput& in)
     const uint64_t address = PickAddress(in);
     const Consumer::Access access = c.PickAccess(in);
     FillWrite(in, access);
+    if (c.WriteDiscovers(h.value, address, access.size))
+        return c.Skipped("GCWritePort to the device-list update");
     size_t size = access.size;
     Invalid invalid;
     invalid.Add(h, "an invalid handle");
@@ -98,6 +100,9 @@ void Stacked(Consumer& c, FuzzInput& in, const char* name, bool write, Call&& ca
             asked.push_back(access.size);
         }
     }
+    for (const PORT_REGISTER_STACK_ENTRY& entry : entries)
+        if (write && c.WriteDiscovers(h.value, entry.Address, entry.Size))
+            return c.Skipped("GCWritePortStacked to the device-list update");
     const size_t passed = count;
     Invalid invalid;
     invalid.Add(h, "an invalid handle");

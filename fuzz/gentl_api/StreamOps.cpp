@@ -4,6 +4,7 @@
 
 #include "Ops.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -395,7 +396,8 @@ void OpDSGetBufferChunkData(Consumer& c, FuzzInput& in)
     const Handle h = c.PickHandle(in, KIND_STREAM);
     const Handle buffer = c.PickHandle(in, KIND_BUFFER);
     const ArrayShape shape = PickArrayShape(in);
-    std::vector<SINGLE_CHUNK_DATA> chunks(shape.null_array ? 0 : shape.count);
+    // An array of no entries is still an array: a null pointer would ask for the count.
+    std::vector<SINGLE_CHUNK_DATA> chunks(shape.null_array ? 0 : std::max<size_t>(shape.count, 1));
     size_t count = shape.count;
     Invalid invalid;
     invalid.Add(h, "an invalid handle");

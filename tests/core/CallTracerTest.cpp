@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace GenTLCore;
@@ -187,6 +188,251 @@ TEST_F(CallTracerTest, EveryOperationWritesItsTwoLinesAndReturnsTheServiceResult
         EXPECT_TRUE(lines[1].size() == returned.size() || lines[1].compare(returned.size(), 2, ", ") == 0)
             << lines[1];
         rc = rc == -1023 ? -1001 : rc - 1;
+    }
+}
+
+// A consumer's variables for the full-line table: each holds a value of its own, so that
+// every kind of item shows what only it would show, and a swapped or relabelled item fails.
+struct ConsumerVariables
+{
+    INFO_DATATYPE type = INFO_DATATYPE_UINT32;
+    uint32_t value = 7; // a get-info answer, the bytes of a port or an event
+    size_t size = 4;    // declares `value`, and the first four characters of `text`
+    char text[5] = "cam1";
+    GC_ERROR code = GC_ERR_IO;
+    void* handle = reinterpret_cast<void*>(0x7e0); // what an open or a revoke handed back
+    void* user = reinterpret_cast<void*>(0x9c0);
+    bool8_t changed = 1;
+    uint32_t number = 3;
+    size_t count = 1; // records of the stacked and chunk arrays
+    PORT_REGISTER_STACK_ENTRY entry{0x1000, nullptr, 0};
+    SINGLE_CHUNK_DATA chunk{0x2a, 0, 0};
+    DS_BUFFER_INFO_STACKED info_stacked{BUFFER_INFO_FRAMEID, 0, nullptr, 0, 0};
+    DS_BUFFER_PART_INFO_STACKED part_stacked{2, 0, 0, 0, nullptr, 0};
+    void* segment = reinterpret_cast<void*>(0x7a0);
+    size_t segment_size = 16;
+};
+
+struct TracedCall
+{
+    const char* name;
+    std::function<GC_ERROR(GenTLSrv&, ConsumerVariables&)> call;
+    // Items of the first and outputs of the second line, a variable's address written as
+    // &name of the variable.
+    const char* items;
+    const char* outputs;
+};
+
+const char* const INFO_OUTPUTS = "*piType=6 [INFO_DATATYPE_UINT32], *pBuffer=7, *piSize=4";
+
+// The 64 operations in slot order with every argument a value of its own: the labels,
+// the order of the items, the kind of each value and the name function of each
+// enumeration are those of the GenTL parameter names and the tracer's documented table.
+const std::vector<TracedCall>& TracedCalls()
+{
+    using S = GenTLSrv;
+    using C = ConsumerVariables;
+    static const std::vector<TracedCall> calls = {
+        {"GCGetInfo", [](S& s, C& c) { return s.GCGetInfo(TL_INFO_VERSION, &c.type, &c.value, &c.size); },
+         "iInfoCmd=3 [TL_INFO_VERSION], piType=&type, pBuffer=&value, piSize=&size [4]", INFO_OUTPUTS},
+        {"GCGetLastError", [](S& s, C& c) { return s.GCGetLastError(&c.code, c.text, &c.size); },
+         "piErrorCode=&code, sErrText=&text, piSize=&size [4]", "*piErrorCode=-1010 [GC_ERR_IO], *sErrText=cam1"},
+        {"GCInitLib", [](S& s, C&) { return s.GCInitLib(); }, "", ""},
+        {"GCCloseLib", [](S& s, C&) { return s.GCCloseLib(); }, "", ""},
+        {"GCReadPort", [](S& s, C& c) { return s.GCReadPort(H1, 0x1000, &c.value, &c.size); },
+         "hPort=0x561, iAddress=0x1000, pBuffer=&value, piSize=&size [4]",
+         "*pBuffer={ 07 00 00 00 } [7U, 7S], *piSize=4"},
+        {"GCWritePort", [](S& s, C& c) { return s.GCWritePort(H1, 0xabc0, &c.value, &c.size); },
+         "hPort=0x561, iAddress=0xabc0, *pBuffer={ 07 00 00 00 } [7U, 7S], piSize=&size [4]", "*piSize=4"},
+        {"GCGetPortURL", [](S& s, C& c) { return s.GCGetPortURL(H1, c.text, &c.size); },
+         "hPort=0x561, sURL=&text, piSize=&size [4]", "*sURL=cam1"},
+        {"GCGetPortInfo", [](S& s, C& c) { return s.GCGetPortInfo(H1, PORT_INFO_MODULE, &c.type, &c.value, &c.size); },
+         "hPort=0x561, iInfoCmd=4 [PORT_INFO_MODULE], piType=&type, pBuffer=&value, piSize=&size [4]",
+         INFO_OUTPUTS},
+        {"GCRegisterEvent", [](S& s, C& c) { return s.GCRegisterEvent(H1, EVENT_NEW_BUFFER, &c.handle); },
+         "hEventSrc=0x561, iEventID=1 [EVENT_NEW_BUFFER], phEvent=&handle", "*phEvent=0x7e0"},
+        {"GCUnregisterEvent", [](S& s, C&) { return s.GCUnregisterEvent(H1, EVENT_MODULE); },
+         "hEventSrc=0x561, iEventID=5 [EVENT_MODULE]", ""},
+        {"EventGetData", [](S& s, C& c) { return s.EventGetData(H1, &c.value, &c.size, 250); },
+         "hEvent=0x561, pBuffer=&value, piSize=&size [4], iTimeout=250", "*pBuffer={ 07 00 00 00 }, *piSize=4"},
+        {"EventGetDataInfo",
+         [](S& s, C& c) {
+             return s.EventGetDataInfo(H1, &c.number, sizeof c.number, EVENT_DATA_VALUE, &c.type, &c.value, &c.size);
+         },
+         "hEvent=0x561, *pInBuffer={ 03 00 00 00 }, iInSize=4, iInfoCmd=1 [EVENT_DATA_VALUE], piType=&type, "
+         "pBuffer=&value, piSize=&size [4]",
+         INFO_OUTPUTS},
+        {"EventGetInfo", [](S& s, C& c) { return s.EventGetInfo(H1, EVENT_NUM_FIRED, &c.type, &c.value, &c.size); },
+         "hEvent=0x561, iInfoCmd=2 [EVENT_NUM_FIRED], piType=&type, pBuffer=&value, piSize=&size [4]",
+         INFO_OUTPUTS},
+        {"EventFlush", [](S& s, C&) { return s.EventFlush(H1); }, "hEvent=0x561", ""},
+        {"EventKill", [](S& s, C&) { return s.EventKill(H1); }, "hEvent=0x561", ""},
+        {"TLOpen", [](S& s, C& c) { return s.TLOpen(&c.handle); }, "phTL=&handle", "*phTL=0x7e0"},
+        {"TLClose", [](S& s, C&) { return s.TLClose(H1); }, "hTL=0x561", ""},
+        {"TLGetInfo", [](S& s, C& c) { return s.TLGetInfo(H1, TL_INFO_MODEL, &c.type, &c.value, &c.size); },
+         "hTL=0x561, iInfoCmd=2 [TL_INFO_MODEL], piType=&type, pBuffer=&value, piSize=&size [4]", INFO_OUTPUTS},
+        {"TLGetNumInterfaces", [](S& s, C& c) { return s.TLGetNumInterfaces(H1, &c.number); },
+         "hTL=0x561, piNumIfaces=&number", "*piNumIfaces=3"},
+        {"TLGetInterfaceID", [](S& s, C& c) { return s.TLGetInterfaceID(H1, 2, c.text, &c.size); },
+         "hTL=0x561, iIndex=2, sInterfaceID=&text, piSize=&size [4]", "*sInterfaceID=cam1, *piSize=4"},
+        {"TLGetInterfaceInfo",
+         [](S& s, C& c) {
+             return s.TLGetInterfaceInfo(H1, c.text, INTERFACE_INFO_DISPLAYNAME, &c.type, &c.value, &c.size);
+         },
+         "hTL=0x561, iInfoCmd=1 [INTERFACE_INFO_DISPLAYNAME], piType=&type, pBuffer=&value, piSize=&size [4]",
+         INFO_OUTPUTS},
+        {"TLOpenInterface", [](S& s, C& c) { return s.TLOpenInterface(H1, c.text, &c.handle); },
+         "hTL=0x561, *sIfaceID=cam1, phIface=&handle", "*phIface=0x7e0"},
+        {"TLUpdateInterfaceList", [](S& s, C& c) { return s.TLUpdateInterfaceList(H1, &c.changed, 250); },
+         "hTL=0x561, pbChanged=&changed, iTimeout=250", "pbChanged=true"},
+        {"IFClose", [](S& s, C&) { return s.IFClose(H1); }, "hIface=0x561", ""},
+        {"IFGetInfo", [](S& s, C& c) { return s.IFGetInfo(H1, INTERFACE_INFO_TLTYPE, &c.type, &c.value, &c.size); },
+         "hIface=0x561, iInfoCmd=2 [INTERFACE_INFO_TLTYPE], piType=&type, pBuffer=&value, piSize=&size [4]",
+         INFO_OUTPUTS},
+        {"IFGetNumDevices", [](S& s, C& c) { return s.IFGetNumDevices(H1, &c.number); },
+         "hIface=0x561, piNumDevices=&number", "*piNumDevices=3"},
+        {"IFGetDeviceID", [](S& s, C& c) { return s.IFGetDeviceID(H1, 2, c.text, &c.size); },
+         "hIface=0x561, iIndex=2, sIDeviceID=&text, piSize=&size [4]", "*sIDeviceID=cam1, *piSize=4"},
+        {"IFUpdateDeviceList", [](S& s, C& c) { return s.IFUpdateDeviceList(H1, &c.changed, 250); },
+         "hIface=0x561, pbChanged=&changed, iTimeout=250", "pbChanged=true"},
+        {"IFGetDeviceInfo",
+         [](S& s, C& c) {
+             return s.IFGetDeviceInfo(H1, c.text, DEVICE_INFO_SERIAL_NUMBER, &c.type, &c.value, &c.size);
+         },
+         "hIface=0x561, iInfoCmd=7 [DEVICE_INFO_SERIAL_NUMBER], piType=&type, pBuffer=&value, piSize=&size [4]",
+         INFO_OUTPUTS},
+        {"IFOpenDevice", [](S& s, C& c) { return s.IFOpenDevice(H1, c.text, DEVICE_ACCESS_CONTROL, &c.handle); },
+         "hIface=0x561, *sDeviceID=cam1, iOpenFlag=3 [DEVICE_ACCESS_CONTROL], phDevice=&handle", "*phDevice=0x7e0"},
+        {"DevGetPort", [](S& s, C& c) { return s.DevGetPort(H1, &c.handle); }, "hDevice=0x561, phRemoteDevice=&handle",
+         "*phRemoteDevice=0x7e0"},
+        {"DevGetNumDataStreams", [](S& s, C& c) { return s.DevGetNumDataStreams(H1, &c.number); },
+         "hDevice=0x561, piNumDataStreams=&number", "*piNumDataStreams=3"},
+        {"DevGetDataStreamID", [](S& s, C& c) { return s.DevGetDataStreamID(H1, 2, c.text, &c.size); },
+         "hDevice=0x561, iIndex=2, sDataStreamID=&text, piSize=&size [4]", "*sDataStreamID=cam1, *piSize=4"},
+        {"DevOpenDataStream", [](S& s, C& c) { return s.DevOpenDataStream(H1, c.text, &c.handle); },
+         "hDevice=0x561, *sDataStreamID=cam1, phDataStream=&handle", "*phDataStream=0x7e0"},
+        {"DevGetInfo", [](S& s, C& c) { return s.DevGetInfo(H1, DEVICE_INFO_VERSION, &c.type, &c.value, &c.size); },
+         "hDevice=0x561, iInfoCmd=8 [DEVICE_INFO_VERSION], piType=&type, pBuffer=&value, piSize=&size [4]",
+         INFO_OUTPUTS},
+        {"DevClose", [](S& s, C&) { return s.DevClose(H1); }, "hDevice=0x561", ""},
+        {"DSAnnounceBuffer", [](S& s, C& c) { return s.DSAnnounceBuffer(H1, &c.value, 64, c.user, &c.handle); },
+         "hDataStream=0x561, pBuffer=&value, iSize=64, pPrivate=0x9c0, phBuffer=&handle", "*phBuffer=0x7e0"},
+        {"DSAllocAndAnnounceBuffer", [](S& s, C& c) { return s.DSAllocAndAnnounceBuffer(H1, 64, c.user, &c.handle); },
+         "hDataStream=0x561, iSize=64, pPrivate=0x9c0, phBuffer=&handle", "*phBuffer=0x7e0"},
+        {"DSFlushQueue", [](S& s, C&) { return s.DSFlushQueue(H1, ACQ_QUEUE_ALL_DISCARD); },
+         "hDataStream=0x561, iOperation=4 [ACQ_QUEUE_ALL_DISCARD]", ""},
+        {"DSStartAcquisition", [](S& s, C&) { return s.DSStartAcquisition(H1, ACQ_START_FLAGS_DEFAULT, 5); },
+         "hDataStream=0x561, iStartFlags=0 [ACQ_START_FLAGS_DEFAULT], iNumToAcquire=5", ""},
+        {"DSStopAcquisition", [](S& s, C&) { return s.DSStopAcquisition(H1, ACQ_STOP_FLAGS_KILL); },
+         "hDataStream=0x561, iStopFlags=1 [ACQ_STOP_FLAGS_KILL]", ""},
+        {"DSGetInfo",
+         [](S& s, C& c) { return s.DSGetInfo(H1, STREAM_INFO_NUM_AWAIT_DELIVERY, &c.type, &c.value, &c.size); },
+         "hDataStream=0x561, iInfoCmd=5 [STREAM_INFO_NUM_AWAIT_DELIVERY], piType=&type, pBuffer=&value, "
+         "piSize=&size [4]",
+         INFO_OUTPUTS},
+        {"DSGetBufferID", [](S& s, C& c) { return s.DSGetBufferID(H1, 2, &c.handle); },
+         "hDataStream=0x561, iIndex=2, phBuffer=&handle", "*phBuffer=0x7e0"},
+        {"DSClose", [](S& s, C&) { return s.DSClose(H1); }, "hDataStream=0x561", ""},
+        {"DSRevokeBuffer", [](S& s, C& c) { return s.DSRevokeBuffer(H1, H2, &c.handle, &c.user); },
+         "hDataStream=0x561, hBuffer=0x5a8, pBuffer=&handle, pPrivate=&user", "*pBuffer=0x7e0, *pPrivate=0x9c0"},
+        {"DSQueueBuffer", [](S& s, C&) { return s.DSQueueBuffer(H1, H2); }, "hDataStream=0x561, hBuffer=0x5a8", ""},
+        {"DSGetBufferInfo",
+         [](S& s, C& c) { return s.DSGetBufferInfo(H1, H2, BUFFER_INFO_FRAMEID, &c.type, &c.value, &c.size); },
+         "hDataStream=0x561, hBuffer=0x5a8, iInfoCmd=16 [BUFFER_INFO_FRAMEID], piType=&type, pBuffer=&value, "
+         "piSize=&size [4]",
+         INFO_OUTPUTS},
+        {"GCGetNumPortURLs", [](S& s, C& c) { return s.GCGetNumPortURLs(H1, &c.number); },
+         "hPort=0x561, piNumURLs=&number", "*piNumURLs=3"},
+        {"GCGetPortURLInfo",
+         [](S& s, C& c) { return s.GCGetPortURLInfo(H1, 1, URL_INFO_FILE_SIZE, &c.type, &c.value, &c.size); },
+         "hPort=0x561, iURLIndex=1, iInfoCmd=8 [URL_INFO_FILE_SIZE], piType=&type, pBuffer=&value, "
+         "piSize=&size [4]",
+         INFO_OUTPUTS},
+        {"GCReadPortStacked", [](S& s, C& c) { return s.GCReadPortStacked(H1, &c.entry, &c.count); },
+         "hPort=0x561, pEntries=&entry, *piNumEntries=1",
+         "*pEntries={ 00 10 00 00 00 00 00 00 ... }, *piNumEntries=1"},
+        {"GCWritePortStacked", [](S& s, C& c) { return s.GCWritePortStacked(H1, &c.entry, &c.count); },
+         "hPort=0x561, *pEntries={ 00 10 00 00 00 00 00 00 ... }, *piNumEntries=1", "*piNumEntries=1"},
+        {"DSGetBufferChunkData", [](S& s, C& c) { return s.DSGetBufferChunkData(H1, H2, &c.chunk, &c.count); },
+         "hDataStream=0x561, hBuffer=0x5a8, pChunkData=&chunk, piNumChunks=&count",
+         "*pChunkData={ 2a 00 00 00 00 00 00 00 ... }, *piNumChunks=1"},
+        {"IFGetParentTL", [](S& s, C& c) { return s.IFGetParentTL(H1, &c.handle); }, "hIface=0x561, phSystem=&handle",
+         "*phSystem=0x7e0"},
+        {"DevGetParentIF", [](S& s, C& c) { return s.DevGetParentIF(H1, &c.handle); },
+         "hDevice=0x561, phIface=&handle", "*phIface=0x7e0"},
+        {"DSGetParentDev", [](S& s, C& c) { return s.DSGetParentDev(H1, &c.handle); },
+         "hDataStream=0x561, phDevice=&handle", "*phDevice=0x7e0"},
+        {"DSGetNumBufferParts", [](S& s, C& c) { return s.DSGetNumBufferParts(H1, H2, &c.number); },
+         "hDataStream=0x561, hBuffer=0x5a8, piNumParts=&number", "*piNumParts=3"},
+        {"DSGetBufferPartInfo",
+         [](S& s, C& c) {
+             return s.DSGetBufferPartInfo(H1, H2, 1, BUFFER_PART_INFO_DATA_PURPOSE_ID, &c.type, &c.value, &c.size);
+         },
+         "hDataStream=0x561, hBuffer=0x5a8, iPartIndex=1, iInfoCmd=13 [BUFFER_PART_INFO_DATA_PURPOSE_ID], "
+         "piType=&type, pBuffer=&value, piSize=&size [4]",
+         INFO_OUTPUTS},
+        {"DSAnnounceCompositeBuffer",
+         [](S& s, C& c) { return s.DSAnnounceCompositeBuffer(H1, 1, &c.segment, &c.segment_size, c.user, &c.handle); },
+         "hDataStream=0x561, iNumSegments=1, *ppSegments={ a0 07 00 00 00 00 00 00 }, "
+         "*piSizes={ 10 00 00 00 00 00 00 00 }, pPrivate=0x9c0, phBuffer=&handle",
+         "*phBuffer=0x7e0"},
+        {"DSGetBufferInfoStacked", [](S& s, C& c) { return s.DSGetBufferInfoStacked(H1, H2, &c.info_stacked, 1); },
+         "hDataStream=0x561, hBuffer=0x5a8, *pInfoStacked={ 10 00 00 00 00 00 00 00 ... }, iNumInfos=1",
+         "*pInfoStacked={ 10 00 00 00 00 00 00 00 ... }"},
+        {"DSGetBufferPartInfoStacked",
+         [](S& s, C& c) { return s.DSGetBufferPartInfoStacked(H1, H2, &c.part_stacked, 1); },
+         "hDataStream=0x561, hBuffer=0x5a8, *pInfoStacked={ 02 00 00 00 00 00 00 00 ... }, iNumInfos=1",
+         "*pInfoStacked={ 02 00 00 00 00 00 00 00 ... }"},
+        {"DSGetNumFlows", [](S& s, C& c) { return s.DSGetNumFlows(H1, &c.number); },
+         "hDataStream=0x561, piNumFlows=&number", "*piNumFlows=3"},
+        {"DSGetFlowInfo", [](S& s, C& c) { return s.DSGetFlowInfo(H1, 1, FLOW_INFO_SIZE, &c.type, &c.value, &c.size); },
+         "hDataStream=0x561, iFlowIndex=1, iInfoCmd=0 [FLOW_INFO_SIZE], piType=&type, pBuffer=&value, "
+         "piSize=&size [4]",
+         INFO_OUTPUTS},
+        {"DSGetNumBufferSegments", [](S& s, C& c) { return s.DSGetNumBufferSegments(H1, H2, &c.number); },
+         "hDataStream=0x561, hBuffer=0x5a8, piNumSegments=&number", "*piNumSegments=3"},
+        {"DSGetBufferSegmentInfo",
+         [](S& s, C& c) {
+             return s.DSGetBufferSegmentInfo(H1, H2, 1, SEGMENT_INFO_SIZE_FILLED, &c.type, &c.value, &c.size);
+         },
+         "hDataStream=0x561, hBuffer=0x5a8, iSegmentIndex=1, iInfoCmd=3 [SEGMENT_INFO_SIZE_FILLED], "
+         "piType=&type, pBuffer=&value, piSize=&size [4]",
+         INFO_OUTPUTS},
+    };
+    return calls;
+}
+
+// The table's "&name" written as the trace shows that variable's address.
+std::string WithAddresses(std::string text, const ConsumerVariables& c)
+{
+    const std::pair<const char*, const void*> addresses[] = {
+        {"&type", &c.type},       {"&value", &c.value},     {"&size", &c.size},
+        {"&text", c.text},        {"&code", &c.code},       {"&handle", &c.handle},
+        {"&user", &c.user},       {"&changed", &c.changed}, {"&number", &c.number},
+        {"&count", &c.count},     {"&entry", &c.entry},     {"&chunk", &c.chunk},
+    };
+    for (const auto& [name, address] : addresses)
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at))
+            text.replace(at, std::strlen(name), P(address));
+    return text;
+}
+
+TEST_F(CallTracerTest, EveryOperationShowsExactlyItsDocumentedItemsAndOutputs)
+{
+    ASSERT_EQ(TracedCalls().size(), AllOperations().size());
+    for (size_t i = 0; i < TracedCalls().size(); ++i)
+    {
+        const TracedCall& traced = TracedCalls()[i];
+        SCOPED_TRACE(traced.name);
+        EXPECT_STREQ(traced.name, AllOperations()[i].name) << "slot " << i;
+        ConsumerVariables variables;
+        traced.call(tracer, variables); // the service answers success and writes nothing
+        const std::string outputs = traced.outputs;
+        EXPECT_EQ(Trace(), (Lines{
+                               std::string("Called ") + traced.name + " (" + WithAddresses(traced.items, variables) +
+                                   ")",
+                               "...returned 0 [GC_ERR_SUCCESS]" + (outputs.empty() ? "" : ", " + outputs),
+                           }));
     }
 }
 

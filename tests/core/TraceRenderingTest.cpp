@@ -20,137 +20,144 @@ namespace
 {
 using NameFunction = const char* (*)(int);
 
-struct NameRange
+// The names of one function, value 0 first; a null entry is a value left unnamed.
+struct NameTable
 {
     const char* function;
     NameFunction name;
-    std::vector<int> named; // every value the function names
-    const char* first;
-    const char* last;
+    std::vector<const char*> names;
 };
 
-std::vector<int> Span(int from, int to)
+// Every enumerator of the GenTL 1.6 header below its custom base, in value order, written
+// out here rather than taken from the tracer so that a misspelt or shifted name fails.
+const std::vector<NameTable>& NameTables()
 {
-    std::vector<int> values;
-    for (int v = from; v <= to; ++v)
-        values.push_back(v);
-    return values;
-}
-
-const std::vector<NameRange>& NameRanges()
-{
-    static const std::vector<NameRange> ranges = {
-        {"DataTypeToStr", DataTypeToStr, [] { auto v = Span(3, 14); v.insert(v.begin(), {0, 1}); return v; }(),
-         "INFO_DATATYPE_UNKNOWN", "INFO_DATATYPE_PTRDIFF"},
-        {"DeviceAccessFlagsToStr", DeviceAccessFlagsToStr, Span(0, 4), "DEVICE_ACCESS_UNKNOWN",
-         "DEVICE_ACCESS_EXCLUSIVE"},
-        {"AcqStartFlagsToStr", AcqStartFlagsToStr, Span(0, 0), "ACQ_START_FLAGS_DEFAULT", "ACQ_START_FLAGS_DEFAULT"},
-        {"AcqStopFlagsToStr", AcqStopFlagsToStr, Span(0, 1), "ACQ_STOP_FLAGS_DEFAULT", "ACQ_STOP_FLAGS_KILL"},
-        {"AcqQueueTypeToStr", AcqQueueTypeToStr, Span(0, 4), "ACQ_QUEUE_INPUT_TO_OUTPUT", "ACQ_QUEUE_ALL_DISCARD"},
-        {"TLInfoCmdToStr", TLInfoCmdToStr, Span(0, 10), "TL_INFO_ID", "TL_INFO_GENTL_VER_MINOR"},
-        {"InterfaceInfoCmdToStr", InterfaceInfoCmdToStr, Span(0, 2), "INTERFACE_INFO_ID", "INTERFACE_INFO_TLTYPE"},
-        {"DeviceInfoCmdToStr", DeviceInfoCmdToStr, Span(0, 9), "DEVICE_INFO_ID", "DEVICE_INFO_TIMESTAMP_FREQUENCY"},
-        {"StreamInfoCmdToStr", StreamInfoCmdToStr, Span(0, 15), "STREAM_INFO_ID",
-         "STREAM_INFO_GENDC_PREFETCH_DESCRIPTOR"},
-        {"BufferInfoCmdToStr", BufferInfoCmdToStr, Span(0, 31), "BUFFER_INFO_BASE", "BUFFER_INFO_IS_COMPOSITE"},
-        {"BufferPartInfoCmdToStr", BufferPartInfoCmdToStr, Span(0, 13), "BUFFER_PART_INFO_BASE",
-         "BUFFER_PART_INFO_DATA_PURPOSE_ID"},
-        {"PortInfoCmdToStr", PortInfoCmdToStr, Span(0, 12), "PORT_INFO_ID", "PORT_INFO_PORTNAME"},
-        {"URLInfoCmdToStr", URLInfoCmdToStr, Span(0, 10), "URL_INFO_URL", "URL_INFO_FILENAME"},
-        {"EventTypeToStr", EventTypeToStr, Span(0, 5), "EVENT_ERROR", "EVENT_MODULE"},
-        {"EventInfoCmdToStr", EventInfoCmdToStr, Span(0, 4), "EVENT_EVENT_TYPE", "EVENT_INFO_DATA_SIZE_MAX"},
-        {"EventDataInfoCmdToStr", EventDataInfoCmdToStr, Span(0, 2), "EVENT_DATA_ID", "EVENT_DATA_NUMID"},
-        {"FlowInfoCmdToStr", FlowInfoCmdToStr, Span(0, 0), "FLOW_INFO_SIZE", "FLOW_INFO_SIZE"},
-        {"SegmentInfoCmdToStr", SegmentInfoCmdToStr, Span(0, 4), "SEGMENT_INFO_BASE", "SEGMENT_INFO_DATA_SIZE"},
+    static const std::vector<NameTable> tables = {
+        {"DataTypeToStr", DataTypeToStr,
+         {"INFO_DATATYPE_UNKNOWN", "INFO_DATATYPE_STRING", nullptr /* the string list shows as raw bytes */,
+          "INFO_DATATYPE_INT16", "INFO_DATATYPE_UINT16", "INFO_DATATYPE_INT32", "INFO_DATATYPE_UINT32",
+          "INFO_DATATYPE_INT64", "INFO_DATATYPE_UINT64", "INFO_DATATYPE_FLOAT64", "INFO_DATATYPE_PTR",
+          "INFO_DATATYPE_BOOL8", "INFO_DATATYPE_SIZET", "INFO_DATATYPE_BUFFER", "INFO_DATATYPE_PTRDIFF"}},
+        {"DeviceAccessFlagsToStr", DeviceAccessFlagsToStr,
+         {"DEVICE_ACCESS_UNKNOWN", "DEVICE_ACCESS_NONE", "DEVICE_ACCESS_READONLY", "DEVICE_ACCESS_CONTROL",
+          "DEVICE_ACCESS_EXCLUSIVE"}},
+        {"AcqStartFlagsToStr", AcqStartFlagsToStr, {"ACQ_START_FLAGS_DEFAULT"}},
+        {"AcqStopFlagsToStr", AcqStopFlagsToStr, {"ACQ_STOP_FLAGS_DEFAULT", "ACQ_STOP_FLAGS_KILL"}},
+        {"AcqQueueTypeToStr", AcqQueueTypeToStr,
+         {"ACQ_QUEUE_INPUT_TO_OUTPUT", "ACQ_QUEUE_OUTPUT_DISCARD", "ACQ_QUEUE_ALL_TO_INPUT",
+          "ACQ_QUEUE_UNQUEUED_TO_INPUT", "ACQ_QUEUE_ALL_DISCARD"}},
+        {"TLInfoCmdToStr", TLInfoCmdToStr,
+         {"TL_INFO_ID", "TL_INFO_VENDOR", "TL_INFO_MODEL", "TL_INFO_VERSION", "TL_INFO_TLTYPE", "TL_INFO_NAME",
+          "TL_INFO_PATHNAME", "TL_INFO_DISPLAYNAME", "TL_INFO_CHAR_ENCODING", "TL_INFO_GENTL_VER_MAJOR",
+          "TL_INFO_GENTL_VER_MINOR"}},
+        {"InterfaceInfoCmdToStr", InterfaceInfoCmdToStr,
+         {"INTERFACE_INFO_ID", "INTERFACE_INFO_DISPLAYNAME", "INTERFACE_INFO_TLTYPE"}},
+        {"DeviceInfoCmdToStr", DeviceInfoCmdToStr,
+         {"DEVICE_INFO_ID", "DEVICE_INFO_VENDOR", "DEVICE_INFO_MODEL", "DEVICE_INFO_TLTYPE",
+          "DEVICE_INFO_DISPLAYNAME", "DEVICE_INFO_ACCESS_STATUS", "DEVICE_INFO_USER_DEFINED_NAME",
+          "DEVICE_INFO_SERIAL_NUMBER", "DEVICE_INFO_VERSION", "DEVICE_INFO_TIMESTAMP_FREQUENCY"}},
+        {"StreamInfoCmdToStr", StreamInfoCmdToStr,
+         {"STREAM_INFO_ID", "STREAM_INFO_NUM_DELIVERED", "STREAM_INFO_NUM_UNDERRUN", "STREAM_INFO_NUM_ANNOUNCED",
+          "STREAM_INFO_NUM_QUEUED", "STREAM_INFO_NUM_AWAIT_DELIVERY", "STREAM_INFO_NUM_STARTED",
+          "STREAM_INFO_PAYLOAD_SIZE", "STREAM_INFO_IS_GRABBING", "STREAM_INFO_DEFINES_PAYLOADSIZE",
+          "STREAM_INFO_TLTYPE", "STREAM_INFO_NUM_CHUNKS_MAX", "STREAM_INFO_BUF_ANNOUNCE_MIN",
+          "STREAM_INFO_BUF_ALIGNMENT", "STREAM_INFO_FLOW_TABLE", "STREAM_INFO_GENDC_PREFETCH_DESCRIPTOR"}},
+        {"BufferInfoCmdToStr", BufferInfoCmdToStr,
+         {"BUFFER_INFO_BASE",
+          "BUFFER_INFO_SIZE",
+          "BUFFER_INFO_USER_PTR",
+          "BUFFER_INFO_TIMESTAMP",
+          "BUFFER_INFO_NEW_DATA",
+          "BUFFER_INFO_IS_QUEUED",
+          "BUFFER_INFO_IS_ACQUIRING",
+          "BUFFER_INFO_IS_INCOMPLETE",
+          "BUFFER_INFO_TLTYPE",
+          "BUFFER_INFO_SIZE_FILLED",
+          "BUFFER_INFO_WIDTH",
+          "BUFFER_INFO_HEIGHT",
+          "BUFFER_INFO_XOFFSET",
+          "BUFFER_INFO_YOFFSET",
+          "BUFFER_INFO_XPADDING",
+          "BUFFER_INFO_YPADDING",
+          "BUFFER_INFO_FRAMEID",
+          "BUFFER_INFO_IMAGEPRESENT",
+          "BUFFER_INFO_IMAGEOFFSET",
+          "BUFFER_INFO_PAYLOADTYPE",
+          "BUFFER_INFO_PIXELFORMAT",
+          "BUFFER_INFO_PIXELFORMAT_NAMESPACE",
+          "BUFFER_INFO_DELIVERED_IMAGEHEIGHT",
+          "BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE",
+          "BUFFER_INFO_CHUNKLAYOUTID",
+          "BUFFER_INFO_FILENAME",
+          "BUFFER_INFO_PIXEL_ENDIANNESS",
+          "BUFFER_INFO_DATA_SIZE",
+          "BUFFER_INFO_TIMESTAMP_NS",
+          "BUFFER_INFO_DATA_LARGER_THAN_BUFFER",
+          "BUFFER_INFO_CONTAINS_CHUNKDATA",
+          "BUFFER_INFO_IS_COMPOSITE"}},
+        {"BufferPartInfoCmdToStr", BufferPartInfoCmdToStr,
+         {"BUFFER_PART_INFO_BASE", "BUFFER_PART_INFO_DATA_SIZE", "BUFFER_PART_INFO_DATA_TYPE",
+          "BUFFER_PART_INFO_DATA_FORMAT", "BUFFER_PART_INFO_DATA_FORMAT_NAMESPACE", "BUFFER_PART_INFO_WIDTH",
+          "BUFFER_PART_INFO_HEIGHT", "BUFFER_PART_INFO_XOFFSET", "BUFFER_PART_INFO_YOFFSET",
+          "BUFFER_PART_INFO_XPADDING", "BUFFER_PART_INFO_SOURCE_ID", "BUFFER_PART_INFO_DELIVERED_IMAGEHEIGHT",
+          "BUFFER_PART_INFO_REGION_ID", "BUFFER_PART_INFO_DATA_PURPOSE_ID"}},
+        {"PortInfoCmdToStr", PortInfoCmdToStr,
+         {"PORT_INFO_ID", "PORT_INFO_VENDOR", "PORT_INFO_MODEL", "PORT_INFO_TLTYPE", "PORT_INFO_MODULE",
+          "PORT_INFO_LITTLE_ENDIAN", "PORT_INFO_BIG_ENDIAN", "PORT_INFO_ACCESS_READ", "PORT_INFO_ACCESS_WRITE",
+          "PORT_INFO_ACCESS_NA", "PORT_INFO_ACCESS_NI", "PORT_INFO_VERSION", "PORT_INFO_PORTNAME"}},
+        {"URLInfoCmdToStr", URLInfoCmdToStr,
+         {"URL_INFO_URL", "URL_INFO_SCHEMA_VER_MAJOR", "URL_INFO_SCHEMA_VER_MINOR", "URL_INFO_FILE_VER_MAJOR",
+          "URL_INFO_FILE_VER_MINOR", "URL_INFO_FILE_VER_SUBMINOR", "URL_INFO_FILE_SHA1_HASH",
+          "URL_INFO_FILE_REGISTER_ADDRESS", "URL_INFO_FILE_SIZE", "URL_INFO_SCHEME", "URL_INFO_FILENAME"}},
+        {"EventTypeToStr", EventTypeToStr,
+         {"EVENT_ERROR", "EVENT_NEW_BUFFER", "EVENT_FEATURE_INVALIDATE", "EVENT_FEATURE_CHANGE",
+          "EVENT_REMOTE_DEVICE", "EVENT_MODULE"}},
+        {"EventInfoCmdToStr", EventInfoCmdToStr,
+         {"EVENT_EVENT_TYPE", "EVENT_NUM_IN_QUEUE", "EVENT_NUM_FIRED", "EVENT_SIZE_MAX",
+          "EVENT_INFO_DATA_SIZE_MAX"}},
+        {"EventDataInfoCmdToStr", EventDataInfoCmdToStr, {"EVENT_DATA_ID", "EVENT_DATA_VALUE", "EVENT_DATA_NUMID"}},
+        {"FlowInfoCmdToStr", FlowInfoCmdToStr, {"FLOW_INFO_SIZE"}},
+        {"SegmentInfoCmdToStr", SegmentInfoCmdToStr,
+         {"SEGMENT_INFO_BASE", "SEGMENT_INFO_SIZE", "SEGMENT_INFO_IS_INCOMPLETE", "SEGMENT_INFO_SIZE_FILLED",
+          "SEGMENT_INFO_DATA_SIZE"}},
     };
-    return ranges;
+    return tables;
 }
 
-TEST(TraceNamesTest, EachFunctionNamesExactlyItsRangeWithDistinctStandardNames)
+TEST(TraceNamesTest, EachFunctionGivesTheStandardNameOfEveryValueItNamesAndUnknownElsewhere)
 {
-    for (const NameRange& range : NameRanges())
+    for (const NameTable& table : NameTables())
     {
-        SCOPED_TRACE(range.function);
-        EXPECT_STREQ(range.name(range.named.front()), range.first);
-        EXPECT_STREQ(range.name(range.named.back()), range.last);
-        std::vector<std::string> seen;
-        for (int v = -2; v <= 40; ++v)
-        {
-            const bool named = std::find(range.named.begin(), range.named.end(), v) != range.named.end();
-            const std::string name = range.name(v);
-            if (!named)
-            {
-                EXPECT_EQ(name, "Unknown") << v;
-                continue;
-            }
-            EXPECT_NE(name, "Unknown") << v;
-            EXPECT_EQ(std::find(seen.begin(), seen.end(), name), seen.end()) << name << " given twice";
-            seen.push_back(name);
-        }
-        for (int v : {1000, 1001, INT32_MAX, INT32_MIN})
-            EXPECT_STREQ(range.name(v), "Unknown") << v;
+        SCOPED_TRACE(table.function);
+        const int count = static_cast<int>(table.names.size());
+        for (int v = 0; v < count; ++v)
+            EXPECT_STREQ(table.name(v), table.names[v] != nullptr ? table.names[v] : "Unknown") << v;
+        // Past the last name, below zero, and the producer-specific values from the custom base up.
+        for (int v : {-1, -2, count, count + 1, count + 10, 999, 1000, 1001, INT32_MAX, INT32_MIN})
+            EXPECT_STREQ(table.name(v), "Unknown") << v;
     }
-}
-
-TEST(TraceNamesTest, NamesFollowTheGenTLHeaderValues)
-{
-    struct Case
-    {
-        NameFunction name;
-        int value;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {TLInfoCmdToStr, TL_INFO_VERSION, "TL_INFO_VERSION"},
-        {TLInfoCmdToStr, TL_INFO_CHAR_ENCODING, "TL_INFO_CHAR_ENCODING"},
-        {EventTypeToStr, EVENT_NEW_BUFFER, "EVENT_NEW_BUFFER"},
-        {EventTypeToStr, EVENT_REMOTE_DEVICE, "EVENT_REMOTE_DEVICE"},
-        {DataTypeToStr, INFO_DATATYPE_BUFFER, "INFO_DATATYPE_BUFFER"},
-        {DataTypeToStr, INFO_DATATYPE_BOOL8, "INFO_DATATYPE_BOOL8"},
-        {DeviceAccessFlagsToStr, DEVICE_ACCESS_CONTROL, "DEVICE_ACCESS_CONTROL"},
-        {AcqQueueTypeToStr, ACQ_QUEUE_UNQUEUED_TO_INPUT, "ACQ_QUEUE_UNQUEUED_TO_INPUT"},
-        {StreamInfoCmdToStr, STREAM_INFO_IS_GRABBING, "STREAM_INFO_IS_GRABBING"},
-        {BufferInfoCmdToStr, BUFFER_INFO_FRAMEID, "BUFFER_INFO_FRAMEID"},
-        {BufferInfoCmdToStr, BUFFER_INFO_PIXEL_ENDIANNESS, "BUFFER_INFO_PIXEL_ENDIANNESS"},
-        {BufferPartInfoCmdToStr, BUFFER_PART_INFO_SOURCE_ID, "BUFFER_PART_INFO_SOURCE_ID"},
-        {PortInfoCmdToStr, PORT_INFO_ACCESS_NI, "PORT_INFO_ACCESS_NI"},
-        {URLInfoCmdToStr, URL_INFO_FILE_SHA1_HASH, "URL_INFO_FILE_SHA1_HASH"},
-        {EventInfoCmdToStr, EVENT_SIZE_MAX, "EVENT_SIZE_MAX"},
-        {EventDataInfoCmdToStr, EVENT_DATA_VALUE, "EVENT_DATA_VALUE"},
-        {DeviceInfoCmdToStr, DEVICE_INFO_ACCESS_STATUS, "DEVICE_INFO_ACCESS_STATUS"},
-        {SegmentInfoCmdToStr, SEGMENT_INFO_SIZE_FILLED, "SEGMENT_INFO_SIZE_FILLED"},
-        {DataTypeToStr, INFO_DATATYPE_STRINGLIST, "Unknown"},
-    };
-    for (const Case& c : cases)
-        EXPECT_STREQ(c.name(c.value), c.expected) << c.value;
 }
 
 TEST(TraceNamesTest, ResultCodesFromSuccessToAmbiguous)
 {
-    struct Case
+    // The codes run downwards from -1001 without gaps.
+    const char* const errors[] = {
+        "GC_ERR_ERROR",           "GC_ERR_NOT_INITIALIZED",    "GC_ERR_NOT_IMPLEMENTED", "GC_ERR_RESOURCE_IN_USE",
+        "GC_ERR_ACCESS_DENIED",   "GC_ERR_INVALID_HANDLE",     "GC_ERR_INVALID_ID",      "GC_ERR_NO_DATA",
+        "GC_ERR_INVALID_PARAMETER", "GC_ERR_IO",               "GC_ERR_TIMEOUT",         "GC_ERR_ABORT",
+        "GC_ERR_INVALID_BUFFER",  "GC_ERR_NOT_AVAILABLE",      "GC_ERR_INVALID_ADDRESS", "GC_ERR_BUFFER_TOO_SMALL",
+        "GC_ERR_INVALID_INDEX",   "GC_ERR_PARSING_CHUNK_DATA", "GC_ERR_INVALID_VALUE",   "GC_ERR_RESOURCE_EXHAUSTED",
+        "GC_ERR_OUT_OF_MEMORY",   "GC_ERR_BUSY",               "GC_ERR_AMBIGUOUS",
+    };
+    EXPECT_STREQ(RetValToStr(0), "GC_ERR_SUCCESS");
+    int code = -1001;
+    for (const char* name : errors)
     {
-        int code;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {0, "GC_ERR_SUCCESS"},
-        {-1001, "GC_ERR_ERROR"},
-        {-1006, "GC_ERR_INVALID_HANDLE"},
-        {-1009, "GC_ERR_INVALID_PARAMETER"},
-        {-1016, "GC_ERR_BUFFER_TOO_SMALL"},
-        {-1022, "GC_ERR_BUSY"},
-        {-1023, "GC_ERR_AMBIGUOUS"},
-        {-1024, "Unknown"},
-        {-1000, "Unknown"},
-        {-10000, "Unknown"},
-        {1, "Unknown"},
-        {INT32_MIN, "Unknown"},
-        {INT32_MAX, "Unknown"},
-    };
-    for (const Case& c : cases)
-        EXPECT_STREQ(RetValToStr(c.code), c.expected) << c.code;
-    for (int code = -1001; code >= -1023; --code)
-        EXPECT_EQ(std::string(RetValToStr(code)).rfind("GC_ERR_", 0), 0u) << code;
+        EXPECT_STREQ(RetValToStr(code), name) << code;
+        --code;
+    }
+    for (int unnamed : {-1024, -1000, -1, 1, -10000, INT32_MIN, INT32_MAX})
+        EXPECT_STREQ(RetValToStr(unnamed), "Unknown") << unnamed;
 }
 
 // Heap copies of exactly the declared size, so that a read past it is an ASan report.
