@@ -158,10 +158,14 @@ GenTLDataStream::~GenTLDataStream()
 
 void GenTLDataStream::DoPostConstruct()
 {
-    const GenTLBranding* brand = GetBranding();
-    xml_text = brand->XMLFileDataStream();
-    BuildRegisterMap();
-    ConfigurePort({MakeModuleURLInfo(brand->XMLNameDataStream(), xml_text, brand->XMLSha1DataStream())});
+    static constexpr ModuleXml_ xml = {&GenTLBranding::XMLFileDataStream, &GenTLBranding::XMLNameDataStream,
+                                       &GenTLBranding::XMLSha1DataStream};
+    PostConstructModule(xml, xml_text, [this] { BuildRegisterMap(); }, [this] { AddOwnEvents(); }, false, 0);
+}
+
+// The new-buffer event, the stream's output queue.
+void GenTLDataStream::AddOwnEvents()
+{
     try
     {
         new_buffer_event = MakeSharedPointer<GenTLNewBufferEvent>();
@@ -175,8 +179,6 @@ void GenTLDataStream::DoPostConstruct()
         new_buffer_event->PostConstruct();
         AddSupportedEvent(new_buffer_event);
     }
-    AddSharedEvents(true, false, 0);
-    FinalizeEventSrc();
 }
 
 void GenTLDataStream::BuildRegisterMap()

@@ -312,7 +312,8 @@ private:
     void CountHandedBack(uint64_t count);
     void StopStreamFromEngine();
 
-    // Register face.
+    // Post-construction and register face.
+    void AddOwnEvents();
     void BuildRegisterMap();
 
     // Identity.

@@ -2,23 +2,35 @@
 #define GENTL_CORE_GENTL_MODULE_H
 
 // What every module of the tree shares: the module base (a port served by its own
-// register map and an event source, both under the module's one instance lock), the
-// identity tags through which the producer reports interfaces, devices and streams, and
-// the predicates that find the module a consumer names in a list.
+// register map and an event source, both under the module's one instance lock, with the
+// post-construction that builds them), the identity tags through which the producer
+// reports interfaces, devices and streams, and the predicates that find the module a
+// consumer names in a list.
 
+#include "GenTLBranding.h"
 #include "GenTLEventSrc.h"
 #include "GenTLRegMapPort.h"
 #include "MiscUtils.h"
 #include "SmartPointers.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace GenTLCore
 {
+
+// Where the branding keeps a module's XML document: its text, file name and SHA1.
+struct ModuleXml_
+{
+    std::string (GenTLBranding::*text)() const;
+    std::string (GenTLBranding::*name)() const;
+    Sha1Digest (GenTLBranding::*sha1)() const;
+};
 
 class GenTLModule : public GenTLRegMapPort, public GenTLEventSrc
 {
@@ -32,6 +44,17 @@ public:
 
 protected:
     bool IsEventSrcOpen() const override { return IsOpen(); }
+
+    // The post-construction that the System, Interface, Device and data stream share, in
+    // this order: the document's text from the branding into `xml_text`; the register
+    // map built and finalized (`build_register_map`); the port configured with the
+    // document's URL information; the events that only this module supports
+    // (`add_own_events`, none when empty); the shared error event, and the module event of
+    // `module_event_size` bytes when `add_module_event`; last the event source finalized.
+    void PostConstructModule(const ModuleXml_& xml, std::string& xml_text,
+                             const std::function<void()>& build_register_map,
+                             const std::function<void()>& add_own_events, bool add_module_event,
+                             size_t module_event_size);
 };
 
 // The producer's identity of an interface. The framework never looks inside a tag.

@@ -360,12 +360,9 @@ GC_ERROR GenTLInterface::DoClose()
 
 void GenTLInterface::DoPostConstruct()
 {
-    const GenTLBranding* brand = GetBranding();
-    xml_text = brand->XMLFileInterface();
-    BuildRegisterMap();
-    ConfigurePort({MakeModuleURLInfo(brand->XMLNameInterface(), xml_text, brand->XMLSha1Interface())});
-    AddSharedEvents(true, false, 0);
-    FinalizeEventSrc();
+    static constexpr ModuleXml_ xml = {&GenTLBranding::XMLFileInterface, &GenTLBranding::XMLNameInterface,
+                                       &GenTLBranding::XMLSha1Interface};
+    PostConstructModule(xml, xml_text, [this] { BuildRegisterMap(); }, {}, false, 0);
 }
 
 void GenTLInterface::BuildRegisterMap()

@@ -472,18 +472,20 @@ GC_ERROR GenTLLocalDevice::DoClose()
 
 void GenTLLocalDevice::DoPostConstruct()
 {
-    const GenTLBranding* brand = GetBranding();
-    xml_text = brand->XMLFileLocalDevice();
-    BuildRegisterMap();
-    ConfigurePort({MakeModuleURLInfo(brand->XMLNameLocalDevice(), xml_text, brand->XMLSha1LocalDevice())});
+    static constexpr ModuleXml_ xml = {&GenTLBranding::XMLFileLocalDevice, &GenTLBranding::XMLNameLocalDevice,
+                                       &GenTLBranding::XMLSha1LocalDevice};
+    PostConstructModule(xml, xml_text, [this] { BuildRegisterMap(); }, [this] { AddOwnEvents(); }, false, 0);
+}
+
+// The producer's remote-device event, when it makes one.
+void GenTLLocalDevice::AddOwnEvents()
+{
     dev_evt = CreateRemoteDeviceEvent();
     if (dev_evt)
     {
         dev_evt->PostConstruct();
         AddSupportedEvent(dev_evt);
     }
-    AddSharedEvents(true, false, 0);
-    FinalizeEventSrc();
 }
 
 void GenTLLocalDevice::BuildRegisterMap()

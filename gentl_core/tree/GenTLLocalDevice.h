@@ -152,6 +152,8 @@ protected:
     void BuildRegisterMap();
 
 private:
+    // The post-construction's remote-device event, when the producer makes one.
+    void AddOwnEvents();
     // The open's steps after Connect; false when the producer ran out of memory.
     bool CreateStreamsAndRemote();
     GenTL::DEVICE_ACCESS_STATUS AccessStatusLocked() const;

@@ -333,12 +333,9 @@ GC_ERROR GenTLSystem::DoClose()
 
 void GenTLSystem::DoPostConstruct()
 {
-    const GenTLBranding* brand = GetBranding();
-    xml_text = brand->XMLFileSystem();
-    BuildRegisterMap();
-    ConfigurePort({MakeModuleURLInfo(brand->XMLNameSystem(), xml_text, brand->XMLSha1System())});
-    AddSharedEvents(true, true, GetMaxModEventSize());
-    FinalizeEventSrc();
+    static constexpr ModuleXml_ xml = {&GenTLBranding::XMLFileSystem, &GenTLBranding::XMLNameSystem,
+                                       &GenTLBranding::XMLSha1System};
+    PostConstructModule(xml, xml_text, [this] { BuildRegisterMap(); }, {}, true, GetMaxModEventSize());
 }
 
 void GenTLSystem::BuildRegisterMap()
