@@ -7,9 +7,11 @@
 // What the framework knows itself (sizes, pointers, state, transfer results) it answers;
 // image metadata and parts come from hooks of the producer's buffer class.
 //
-// The data stream owns every buffer and forwards the consumer's queries to it. A buffer
-// has no port. Its lock is the handle's recursive instance lock; the stream takes it inside
-// its own lock, the new-buffer event inside the event's mutex.
+// The data stream owns every buffer and forwards the consumer's queries to it. A buffer is
+// a port like every module, but one that implements nothing: its reads, writes and port
+// information answer GC_ERR_NOT_IMPLEMENTED, and it is given no URL. Its lock is the
+// handle's recursive instance lock; the stream takes it inside its own lock, the
+// new-buffer event inside the event's mutex.
 
 #include "GenDCProtocolSupport.h"
 #include "GenTLBufferRecords.h"

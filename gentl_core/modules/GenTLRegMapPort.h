@@ -20,8 +20,8 @@ public:
     GenTLRegMapPort() = default;
     ~GenTLRegMapPort() override = default;
 
-    // False for a module without a port (the Buffer): every port function then answers
-    // GC_ERR_NOT_IMPLEMENTED.
+    // False for a module whose port implements nothing (the Buffer): its reads, writes and
+    // port information then answer GC_ERR_NOT_IMPLEMENTED.
     virtual bool PortImplemented() const { return true; }
     // PORT_INFO_MODULE and PORT_INFO_PORTNAME of the module.
     virtual std::string GetModuleName() const = 0;

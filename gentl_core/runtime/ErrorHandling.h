@@ -69,7 +69,11 @@ private:
 TLSControl* InitErrorHandling();
 TLSControl* GetTLSControlInst();
 
-// Return helpers; each returns the code its caller is to return.
+// Return helpers; each returns the code its caller is to return. RetOK, RetRethrow and
+// RetErrDirect only return their code and record and log nothing: they are markers for
+// the reader, saying a success (which leaves the last error as it is), a code passed up
+// from a callee that has already recorded it, and a code deliberately given without a
+// text. RetErrMsg records and logs the code with its text; RetErrNoTLS only logs it.
 GC_ERROR RetOK();
 GC_ERROR RetErrMsg(int code, const std::string& message);
 GC_ERROR RetRethrow(int code);
