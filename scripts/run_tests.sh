@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite three times: a plain build, an AddressSanitizer +
-# UndefinedBehaviorSanitizer build (with the fuzz targets) and a ThreadSanitizer build.
-# Any failing test or sanitizer report fails the run.
+# Checks the house style (scripts/check_format.sh), then builds and runs the whole test
+# suite three times: a plain build, an AddressSanitizer + UndefinedBehaviorSanitizer build
+# (with the fuzz targets) and a ThreadSanitizer build. Any file the formatter would change,
+# failing test or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
+# The house style first: a file the formatter would change fails the run.
+scripts/check_format.sh
 
 jobs="${LYR_JOBS:-$(nproc)}"   # LYR_JOBS caps the build and test parallelism
 only="${1:-all}"   # all | normal | asan | tsan
