@@ -580,6 +580,7 @@ GC_ERROR GenTLBuffer::GetBufferPartInfoCustom(uint32_t part, GenTL::BUFFER_PART_
 
 // The defaults of the part hooks are never reached: the framework asks them only of
 // producers that declare multi-part support, and those override them all.
+// clang-format off
 GC_ERROR GenTLBuffer::DoGetNumBufferParts(uint32_t&) const { HandleUnexpectedMultiPartQuery(); }
 GC_ERROR GenTLBuffer::GetPartBase(uint32_t, void*&) const { HandleUnexpectedMultiPartQuery(); }
 GC_ERROR GenTLBuffer::GetPartDataSize(uint32_t, size_t&) const { HandleUnexpectedMultiPartQuery(); }
@@ -595,6 +596,7 @@ GC_ERROR GenTLBuffer::GetPartSourceID(uint32_t, uint64_t&) const { HandleUnexpec
 GC_ERROR GenTLBuffer::GetPartRegionID(uint32_t, uint64_t&) const { HandleUnexpectedMultiPartQuery(); }
 GC_ERROR GenTLBuffer::GetPartDataPurposeID(uint32_t, uint64_t&) const { HandleUnexpectedMultiPartQuery(); }
 GC_ERROR GenTLBuffer::GetPartDeliveredHeight(uint32_t, size_t&) const { HandleUnexpectedMultiPartQuery(); }
+// clang-format on
 
 // ---- Segments ----
 

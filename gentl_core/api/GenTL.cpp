@@ -75,6 +75,7 @@ extern "C" {
 namespace GenTL
 {
 
+// clang-format off
 GC_API GCGetInfo(TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
 {
     return Forward("GCGetInfo", GC_ERR_NOT_INITIALIZED, [&](GenTLSrv& s) { return s.GCGetInfo(iInfoCmd, piType, pBuffer, piSize); });
@@ -394,6 +395,7 @@ GC_API DSGetBufferSegmentInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint
 {
     return Forward("DSGetBufferSegmentInfo", GC_ERR_NOT_INITIALIZED, [&](GenTLSrv& s) { return s.DSGetBufferSegmentInfo(hDataStream, hBuffer, iSegmentIndex, iInfoCmd, piType, pBuffer, piSize); });
 }
+// clang-format on
 
 } // namespace GenTL
 } // extern "C"

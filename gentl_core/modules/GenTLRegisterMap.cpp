@@ -638,6 +638,7 @@ RegAccess GenTLRegisterMap::GetRegAccessMode(unsigned int)
     return REG_NOACCESS;
 }
 
+// clang-format off
 GC_ERROR GenTLRegisterMap::DoReadRegister(unsigned int id, std::string&) { return ReadNotServed(id); }
 GC_ERROR GenTLRegisterMap::DoReadRegister(unsigned int id, uint64_t&) { return ReadNotServed(id); }
 GC_ERROR GenTLRegisterMap::DoReadRegister(unsigned int id, int64_t&) { return ReadNotServed(id); }
@@ -679,5 +680,6 @@ GC_ERROR GenTLRegisterMap::DoWriteCustomRegister(unsigned int id, float32_t) { r
 GC_ERROR GenTLRegisterMap::DoWriteCustomRegister(unsigned int id, const RegBytes&) { return WriteNotServed(id); }
 
 GC_ERROR GenTLRegisterMap::DoGetCustomRegisterSize(unsigned int id, size_t&) { return SizeNotServed(id); }
+// clang-format on
 
 } // namespace GenTLCore

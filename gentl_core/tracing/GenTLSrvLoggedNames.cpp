@@ -210,6 +210,7 @@ const char* RetValToStr(int code)
     return NameOf(error_names, -1001 - code);
 }
 
+// clang-format off
 const char* DataTypeToStr(int value) { return NameOf(data_type_names, value); }
 const char* DeviceAccessFlagsToStr(int value) { return NameOf(device_access_flag_names, value); }
 const char* AcqStartFlagsToStr(int value) { return NameOf(acq_start_flag_names, value); }
@@ -228,5 +229,6 @@ const char* EventInfoCmdToStr(int value) { return NameOf(event_info_names, value
 const char* EventDataInfoCmdToStr(int value) { return NameOf(event_data_info_names, value); }
 const char* FlowInfoCmdToStr(int value) { return NameOf(flow_info_names, value); }
 const char* SegmentInfoCmdToStr(int value) { return NameOf(segment_info_names, value); }
+// clang-format on
 
 } // namespace GenTLCore

@@ -47,9 +47,11 @@ const Entry& Get(XmlDocument document)
 }
 } // namespace
 
+// clang-format off
 const std::string& XmlText(XmlDocument document) { return Get(document).text; }
 const Sha1Digest& XmlSha1(XmlDocument document) { return Get(document).sha1; }
 const std::string& XmlFileName(XmlDocument document) { return Get(document).name; }
+// clang-format on
 
 } // namespace Lyr
 } // namespace GenTLCore

@@ -47,6 +47,7 @@ struct ModeCase
     std::vector<int> scheduled;    // what the engine holds at the end, oldest first
 };
 
+// clang-format off
 const ModeCase mode_cases[] = {
     {"OldestFirst, consumer keeps up", BUFHMODE_OLDEST_FIRST, 0, "fkfkfk", {{0, 1}, {1, 2}, {2, 3}}, 0, 3, 0,
      {0, 1, 2}},
@@ -72,6 +73,7 @@ const ModeCase mode_cases[] = {
     {"NewestOnly, consumer pauses", BUFHMODE_NEWEST_ONLY, 0, "fkfffkfk", {{0, 1}, {0, 4}, {1, 5}}, 2, 3, 0,
      {2, 0, 1}},
 };
+// clang-format on
 
 class AcquisitionModesTest : public StreamFixture
 {

@@ -138,6 +138,7 @@ TEST_F(AcquisitionStartStopTest, FailingStartUndoesWhatItDid)
         const char* text;
         Calls calls;
     };
+    // clang-format off
     const Case cases[] = {
         {"configuration refused", [this] { stream->configure_result = GC_ERR_IO; }, GC_ERR_IO,
          "ConfigureStream: refused", {"ConfigureStream"}},
@@ -152,6 +153,7 @@ TEST_F(AcquisitionStartStopTest, FailingStartUndoesWhatItDid)
          {"ConfigureStream", "Prepare", "Prepare", "StartStream", "Arm", "Schedule", "Schedule", "LaunchThread",
           "StopStream", "Abort", "Release", "DeconfigureStream"}},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

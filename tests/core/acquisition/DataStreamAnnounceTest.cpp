@@ -43,6 +43,7 @@ const char* const ZERO = "AnnounceBuffer: announcing zero-sized buffer/segment";
 const char* const WRAPS = "AnnounceBuffer: the buffer/segment reaches beyond the end of the address space";
 constexpr uintptr_t TOP = UINTPTR_MAX - 0xFFF;  // the last page of the address space
 
+// clang-format off
 const OverlapCase overlap_cases[] = {
     {"same memory twice", {{0x10000, 0x100}}, {{0x10000, 0x100}}, GC_ERR_RESOURCE_IN_USE, DUPLICATE},
     {"inside an announced buffer", {{0x10000, 0x100}}, {{0x10080, 0x10}}, GC_ERR_RESOURCE_IN_USE, DUPLICATE},
@@ -65,6 +66,7 @@ const OverlapCase overlap_cases[] = {
     {"wrapping past the top", {}, {{TOP, 0x1001}}, GC_ERR_INVALID_PARAMETER, WRAPS},
     {"composite segment wrapping", {}, {{0x20000, 0x10}, {UINTPTR_MAX, 2}}, GC_ERR_INVALID_PARAMETER, WRAPS},
 };
+// clang-format on
 
 TEST_F(DataStreamAnnounceTest, OverlapTableDecidesWhatMayBeAnnounced)
 {

@@ -96,12 +96,14 @@ TEST(ConvertNativeChunkDataTest, BrokenChainsAreRefusedAndLeaveTheBufferUnchange
         const char* what;
         std::function<void(Bytes&)> spoil;
     };
+    // clang-format off
     const Case cases[] = {
         {"remainder shorter than a trailer", [](Bytes& b) { b.insert(b.begin(), {1, 2, 3}); }},
         {"length reaching before the start", [](Bytes& b) { PutTrailer(b, 100, 0xA0A1A2A3, 101, true); }},
         {"length that would wrap 32 bits", [](Bytes& b) { PutTrailer(b, 112, 0xB0B1B2B3, 0xFFFFFFF8, true); }},
         {"largest length", [](Bytes& b) { PutTrailer(b, 112, 0xB0B1B2B3, 0xFFFFFFFF, true); }},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         for (bool drop_leading : {false, true})

@@ -16,6 +16,7 @@ struct Row
     uint32_t planar;
 };
 
+// clang-format off
 const Row rows[] = {
     {{0x010800C9, 0x010800CD, 0x010800D1}, 0x02180021}, {{0x010A00CA, 0x010A00CE, 0x010A00D2}, 0x02300022},
     {{0x010C00CB, 0x010C00CF, 0x010C00D3}, 0x02300023}, {{0x011000CC, 0x011000D0, 0x011000D4}, 0x02300024},
@@ -25,6 +26,7 @@ const Row rows[] = {
     {{0x010A00D5, 0x010A00D7}, 0x021400F1},             {{0x010C00D8, 0x010C00DA}, 0x021800F3},
     {{0x011000B6, 0x011000B8}, 0x022000BC},             {{0x012000BD, 0x012000BF}, 0x024000C3},
 };
+// clang-format on
 
 TEST(PlanarFormatFinderTest, EveryPlaneListNamesItsPlanarFormat)
 {

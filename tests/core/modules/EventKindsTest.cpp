@@ -172,6 +172,7 @@ TEST(ErrorEventTest, ATextTooLongForTheLargestEventIsNotQueued)
 TEST(ErrorEventTest, AnswersDataQueries)
 {
     EventUnderTest<GenTLErrorEvent> event(false);
+    // clang-format off
     const std::vector<InfoCase> cases = {
         {"ID is the generic error code", FromText("abc"), EVENT_DATA_ID, GC_ERR_SUCCESS, INFO_DATATYPE_INT32,
          Int32Bytes(GC_ERR_ERROR), nullptr},
@@ -189,6 +190,7 @@ TEST(ErrorEventTest, AnswersDataQueries)
         {"empty buffer", Bytes{}, EVENT_DATA_ID, GC_ERR_INVALID_PARAMETER, 0, {}, invalid_text},
         {"unknown command", StringBytes("abcd"), 3, GC_ERR_NOT_IMPLEMENTED, 0, {}, unknown_cmd_text},
     };
+    // clang-format on
     CheckInfoCases(*event, cases);
 }
 
@@ -213,6 +215,7 @@ TEST(ModuleEventTest, DeliversMagicIDAndData)
     EXPECT_EQ(delivered, ModulePacket(0x11111101, data));
 
     Bytes id_word_and_data(delivered.begin() + 4, delivered.end());
+    // clang-format off
     CheckInfoCases(*event, {
                                {"ID as eight hex digits", delivered, EVENT_DATA_ID, GC_ERR_SUCCESS,
                                 INFO_DATATYPE_STRING, StringBytes("11111101"), nullptr},
@@ -230,6 +233,7 @@ TEST(ModuleEventTest, DeliversMagicIDAndData)
                                 GC_ERR_INVALID_PARAMETER, 0, {}, invalid_text},
                                {"unknown command", delivered, 7, GC_ERR_NOT_IMPLEMENTED, 0, {}, unknown_cmd_text},
                            });
+    // clang-format on
 }
 
 TEST(ModuleEventTest, RefusesDataItCannotCarry)
@@ -287,6 +291,7 @@ TEST(FeatureInvalidateEventTest, DeliversTheNameAndAnswersOnlyItsID)
     EXPECT_FALSE(event->AddFeatureInvalidateEvent(std::string("a\0b", 3)));
     EXPECT_TRUE(event->AddFeatureInvalidateEvent(std::string(63, 'n')));
 
+    // clang-format off
     CheckInfoCases(*event, {
                                {"ID is the name", delivered, EVENT_DATA_ID, GC_ERR_SUCCESS, INFO_DATATYPE_STRING,
                                 StringBytes("ExposureTime"), nullptr},
@@ -302,6 +307,7 @@ TEST(FeatureInvalidateEventTest, DeliversTheNameAndAnswersOnlyItsID)
                                 GC_ERR_INVALID_PARAMETER, 0, {}, corrupted_text},
                                {"unknown command", delivered, 3, GC_ERR_NOT_IMPLEMENTED, 0, {}, unknown_cmd_text},
                            });
+    // clang-format on
 }
 
 TEST(FeatureChangeEventTest, DeliversNameAndValueAndAnswersBoth)
@@ -322,6 +328,7 @@ TEST(FeatureChangeEventTest, DeliversNameAndValueAndAnswersBoth)
     Bytes name_only = StringBytes("Gain");
     Bytes value_unterminated = StringBytes("Gain");
     value_unterminated.push_back('7');
+    // clang-format off
     CheckInfoCases(*event, {
                                {"ID is the name", delivered, EVENT_DATA_ID, GC_ERR_SUCCESS, INFO_DATATYPE_STRING,
                                 StringBytes("Gain"), nullptr},
@@ -345,6 +352,7 @@ TEST(FeatureChangeEventTest, DeliversNameAndValueAndAnswersBoth)
                                 GC_ERR_INVALID_PARAMETER, 0, {}, corrupted_text},
                                {"unknown command", delivered, 9, GC_ERR_NOT_IMPLEMENTED, 0, {}, unknown_cmd_text},
                            });
+    // clang-format on
 }
 
 TEST(EventKindsTest, SizesAndTypesOfTheFixedKinds)

@@ -153,6 +153,7 @@ TEST(PortAccessTest, StackedAccessStopsAtTheFirstFailingEntry)
         size_t hook_calls;
         bool invalid_entry;  // failure text is the invalid-entry text
     };
+    // clang-format off
     const Case cases[] = {
         {"all succeed", {{0, true, 4}, {8, true, 2}, {16, true, 6}}, GC_ERR_SUCCESS, 3, 3, false},
         {"middle entry fails in the hook", {{0, true, 4}, {100, true, 4}, {16, true, 4}}, GC_ERR_IO, 1, 2, false},
@@ -164,6 +165,7 @@ TEST(PortAccessTest, StackedAccessStopsAtTheFirstFailingEntry)
          true},
         {"no entries", {}, GC_ERR_SUCCESS, 0, 0, false},
     };
+    // clang-format on
     for (const bool write : {false, true})
     {
         for (const Case& c : cases)
@@ -451,6 +453,7 @@ TEST(PortUrlTest, UrlInfoAnswersOnlyWhatIsKnown)
         // answers to commands 0..10: nullptr means success, else the failure text
         const char* answers[11];
     };
+    // clang-format off
     const Case cases[] = {
         {"local, nothing known", URL_SCHEME_LOCAL, false,
          {ok, schema, schema, version, version, version, hash, ok, ok, ok, ok}},
@@ -459,6 +462,7 @@ TEST(PortUrlTest, UrlInfoAnswersOnlyWhatIsKnown)
          {ok, ok, ok, ok, ok, ok, ok, local_only, local_only, ok,
           "GetPortURLInfo: XML file name available only for local or file URL scheme"}},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         auto port = MakePort();

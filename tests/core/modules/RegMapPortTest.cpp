@@ -273,6 +273,7 @@ TEST(RegMapPortTest, BracketStartsOpenTheProducerSideFirst)
         const char* text;
         std::vector<std::string> calls;
     };
+    // clang-format off
     const Case cases[] = {
         {"persistence, both agree", PERSISTENCE, true, true, GC_ERR_SUCCESS, "",
          {"custom persist start", "core persist start"}},
@@ -289,6 +290,7 @@ TEST(RegMapPortTest, BracketStartsOpenTheProducerSideFirst)
          "Core registers refused to prepare for register streaming operation.",
          {"custom stream start", "core stream start", "custom stream end"}},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

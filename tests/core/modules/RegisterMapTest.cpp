@@ -124,6 +124,7 @@ TEST(RegisterMapTest, ReadsByteForByte)
 {
     const char* const unreadable = "The read request contains unreadable register(s).";
     const char* const invalid = "The read request contains invalid addresses.";
+    // clang-format off
     const ReadCase cases[] = {
         {"string NUL-padded to its register", 0x100, 8, GC_ERR_SUCCESS, Text("abc\0\0\0\0\0", 8), "", {"R1"}},
         {"string part from offset 1", 0x101, 2, GC_ERR_SUCCESS, Text("bc", 2), "", {"R1"}},
@@ -166,6 +167,7 @@ TEST(RegisterMapTest, ReadsByteForByte)
          {"CR10000"}},
         {"last byte of the map", END - 1, 1, GC_ERR_SUCCESS, Text("7", 1), "", {"CR10001"}},
     };
+    // clang-format on
     for (const ReadCase& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -335,6 +337,7 @@ TEST(RegisterMapTest, WritesByteForByte)
         "The partial write request not possible on unreadable  string register (read-modify-write needed).";
     const char* const partial_raw =
         "The partial write request not possible on unreadable  raw register (read-modify-write needed).";
+    // clang-format off
     const WriteCase cases[] = {
         {"u32 whole", 0x10C, {0x11, 0x22, 0x33, 0x44}, GC_ERR_SUCCESS, "", {"W3:11 22 33 44"}, REG_RO},
         {"u32 whole needs only write access", 0x110, {1, 0, 0, 0}, GC_ERR_SUCCESS, "", {"W4:01 00 00 00"}, REG_RO},
@@ -379,6 +382,7 @@ TEST(RegisterMapTest, WritesByteForByte)
          {"CW10000:05 00 00 00"}, REG_RO},
         {"custom read-only", 0x50000004, Text("x\0", 2), GC_ERR_ACCESS_DENIED, unwritable, {}, REG_RO},
     };
+    // clang-format on
     for (const WriteCase& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -493,6 +497,7 @@ TEST(RegisterMapTest, VariableSizeRegisterWritesStayInsideItsCurrentSize)
         GC_ERROR code;
         std::vector<std::string> log;
     };
+    // clang-format off
     const Case cases[] = {
         {"whole at full size", 8, 0x160, RegBytes(8, 1), GC_ERR_SUCCESS, {"S15", "W15:01 01 01 01 01 01 01 01"}},
         {"current size is the whole register", 4, 0x160, RegBytes(4, 2), GC_ERR_SUCCESS,
@@ -507,6 +512,7 @@ TEST(RegisterMapTest, VariableSizeRegisterWritesStayInsideItsCurrentSize)
         {"current size above the declared one counts as declared", 12, 0x160, RegBytes(8, 8), GC_ERR_SUCCESS,
          {"S15", "W15:08 08 08 08 08 08 08 08"}},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -635,6 +641,7 @@ TEST(RegisterMapDeathTest, BrokenTablesEndTheProcess)
         void (*declare)(BareMap&);
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"overlap", [](BareMap& m) { m.AddUint32Register(0x0, REG_RW, 1); m.AddUint32Register(0x2, REG_RW, 2); },
          "overlaps"},
@@ -663,6 +670,7 @@ TEST(RegisterMapDeathTest, BrokenTablesEndTheProcess)
          [](BareMap& m) { m.AddSimpleRegister(0x0, 8, REG_RW, REG_TYPE_STRING, 1, true); },
          "only raw registers can have a variable size"},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

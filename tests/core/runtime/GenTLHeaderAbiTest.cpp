@@ -535,7 +535,9 @@ TEST(GenTLHeaderAbiTest, NameStringsAreTheStandardOnes)
         const char* value;
         const char* expected;
     };
+// clang-format off
 #define NAME(MACRO, EXPECTED) {#MACRO, MACRO, EXPECTED}
+// clang-format on
     static const NameRow rows[] = {
         NAME(TLTypeMixedName, "Mixed"),
         NAME(TLTypeCustomName, "Custom"),

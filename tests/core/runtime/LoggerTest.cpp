@@ -92,11 +92,13 @@ TEST(LogLevelTest, ParsingUsesBaseZeroAndIgnoresAllOnes)
         bool accepted;
         uint64_t level;
     };
+    // clang-format off
     const Case cases[] = {
         {"2", true, 2},     {"0x4", true, 4}, {"0X4", true, 4},  {"010", true, 8},
         {"5abc", true, 5},  {"abc", true, 0}, {"", true, 0},     {"-1", false, 0},
         {"18446744073709551615", false, 0},   {"99999999999999999999", false, 0},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         uint64_t level = 77;

@@ -26,11 +26,13 @@ TEST_F(ModuleIDTest, IDsCombineThePrefixWithFixedTexts)
 
 TEST_F(ModuleIDTest, EventIDsNameTheirKind)
 {
+    // clang-format off
     const std::pair<GenTL::EVENT_TYPE, const char*> cases[] = {
         {GenTL::EVENT_ERROR, "LyrTL_EVTerr"},          {GenTL::EVENT_NEW_BUFFER, "LyrTL_EVTnewbuf"},
         {GenTL::EVENT_FEATURE_INVALIDATE, "LyrTL_EVTftrinv"}, {GenTL::EVENT_FEATURE_CHANGE, "LyrTL_EVTftrchn"},
         {GenTL::EVENT_REMOTE_DEVICE, "LyrTL_EVTrmtdev"}, {GenTL::EVENT_MODULE, "LyrTL_EVTmod"},
     };
+    // clang-format on
     for (const auto& [type, id] : cases)
         EXPECT_EQ(BuildEventID(type), id);
 }

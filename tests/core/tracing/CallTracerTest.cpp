@@ -90,12 +90,14 @@ struct Operation
 };
 
 // Every operation, called with every pointer argument `p` and every number 0.
+// clang-format off
 #define OPERATION(name_, ...)                                                                     \
     Operation                                                                                     \
     {                                                                                             \
         #name_, [](MockGenTLSrv& m, GC_ERROR rc) { EXPECT_CALL(m, name_).WillOnce(Return(rc)); }, \
             [](GenTLSrv& s, AnyPointer p) { return s.name_(__VA_ARGS__); }                        \
     }
+// clang-format on
 
 const std::vector<Operation>& AllOperations()
 {

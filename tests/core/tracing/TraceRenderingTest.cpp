@@ -39,6 +39,7 @@ std::vector<int> Span(int from, int to)
 
 const std::vector<NameRange>& NameRanges()
 {
+    // clang-format off
     static const std::vector<NameRange> ranges = {
         {"DataTypeToStr", DataTypeToStr, [] { auto v = Span(3, 14); v.insert(v.begin(), {0, 1}); return v; }(),
          "INFO_DATATYPE_UNKNOWN", "INFO_DATATYPE_PTRDIFF"},
@@ -63,6 +64,7 @@ const std::vector<NameRange>& NameRanges()
         {"FlowInfoCmdToStr", FlowInfoCmdToStr, Span(0, 0), "FLOW_INFO_SIZE", "FLOW_INFO_SIZE"},
         {"SegmentInfoCmdToStr", SegmentInfoCmdToStr, Span(0, 4), "SEGMENT_INFO_BASE", "SEGMENT_INFO_DATA_SIZE"},
     };
+    // clang-format on
     return ranges;
 }
 
