@@ -160,7 +160,9 @@ void GenTLDataStream::DoPostConstruct()
 {
     static constexpr ModuleXml_ xml = {&GenTLBranding::XMLFileDataStream, &GenTLBranding::XMLNameDataStream,
                                        &GenTLBranding::XMLSha1DataStream};
-    PostConstructModule(xml, xml_text, [this] { BuildRegisterMap(); }, [this] { AddOwnEvents(); }, false, 0);
+    const auto build_register_map = [this] { BuildRegisterMap(); };
+    const auto add_own_events = [this] { AddOwnEvents(); };
+    PostConstructModule(xml, xml_text, build_register_map, add_own_events, false, 0);
 }
 
 // The new-buffer event, the stream's output queue.

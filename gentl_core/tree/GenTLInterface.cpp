@@ -362,7 +362,8 @@ void GenTLInterface::DoPostConstruct()
 {
     static constexpr ModuleXml_ xml = {&GenTLBranding::XMLFileInterface, &GenTLBranding::XMLNameInterface,
                                        &GenTLBranding::XMLSha1Interface};
-    PostConstructModule(xml, xml_text, [this] { BuildRegisterMap(); }, {}, false, 0);
+    const auto build_register_map = [this] { BuildRegisterMap(); };
+    PostConstructModule(xml, xml_text, build_register_map, {}, false, 0);
 }
 
 void GenTLInterface::BuildRegisterMap()

@@ -474,7 +474,9 @@ void GenTLLocalDevice::DoPostConstruct()
 {
     static constexpr ModuleXml_ xml = {&GenTLBranding::XMLFileLocalDevice, &GenTLBranding::XMLNameLocalDevice,
                                        &GenTLBranding::XMLSha1LocalDevice};
-    PostConstructModule(xml, xml_text, [this] { BuildRegisterMap(); }, [this] { AddOwnEvents(); }, false, 0);
+    const auto build_register_map = [this] { BuildRegisterMap(); };
+    const auto add_own_events = [this] { AddOwnEvents(); };
+    PostConstructModule(xml, xml_text, build_register_map, add_own_events, false, 0);
 }
 
 // The producer's remote-device event, when it makes one.

@@ -335,7 +335,8 @@ void GenTLSystem::DoPostConstruct()
 {
     static constexpr ModuleXml_ xml = {&GenTLBranding::XMLFileSystem, &GenTLBranding::XMLNameSystem,
                                        &GenTLBranding::XMLSha1System};
-    PostConstructModule(xml, xml_text, [this] { BuildRegisterMap(); }, {}, true, GetMaxModEventSize());
+    const auto build_register_map = [this] { BuildRegisterMap(); };
+    PostConstructModule(xml, xml_text, build_register_map, {}, true, GetMaxModEventSize());
 }
 
 void GenTLSystem::BuildRegisterMap()
