@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev binutils libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev binutils libgtest-dev libgmock-dev
           libbenchmark-dev libxml2-utils libtinyxml2-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite three times: a plain build, an AddressSanitizer +
-# UndefinedBehaviorSanitizer build (with the fuzz targets) and a ThreadSanitizer build.
-# Any failing test or sanitizer report fails the run.
+# Checks that every source is in a source list (scripts/check_source_lists.sh) and in the
+# house style (scripts/check_format.sh), then builds and runs the whole test suite three
+# times: a plain build, an AddressSanitizer + UndefinedBehaviorSanitizer build (with the
+# fuzz targets) and a ThreadSanitizer build. Any unlisted source, file the formatter would
+# change, failing test or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
+# First a source that no CMakeLists.txt names, or that the formatter would change, fails
+# the run.
+scripts/check_source_lists.sh
+scripts/check_format.sh
 
 jobs="${LYR_JOBS:-$(nproc)}"   # LYR_JOBS caps the build and test parallelism
 only="${1:-all}"   # all | normal | asan | tsan

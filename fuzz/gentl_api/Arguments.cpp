@@ -44,6 +44,7 @@ uint64_t PickAddress(FuzzInput& in)
     // The registers of the module maps (System, Interface, Device, DataStream) and the
     // remote device, the gaps and ends around them, the custom window, the System's debug
     // registers, the XML text, and the top of the address space.
+    // clang-format off
     static const uint64_t addresses[] = {
         0x0, 0x4, 0x80, 0xC0, 0x100, 0x104, 0x108, 0x140, 0x180, 0x1C0, 0x200, 0x280, 0x284, 0x288, 0x400, 0x420,
         0x440, 0x460, 0x480, 0x490, 0x494, 0x498, 0x0DFFFFFC, 0x0E000000, 0x0E000004, 0x0E000008, 0x0E00000C,
@@ -54,6 +55,7 @@ uint64_t PickAddress(FuzzInput& in)
         0xE0000060, 0xE0000080, 0xE0000084, 0xEFFFFFFC, 0xF0000000, 0xF0000001, 0xF0000020, 0xF0000040, 0xFFFFFFFF,
         0x100000000, 0x7FFFFFFFFFFFFFFF, 0x8000000000000000, 0xFFFFFFFFFFFFFFF0, 0xFFFFFFFFFFFFFFFC,
         0xFFFFFFFFFFFFFFFF};
+    // clang-format on
     constexpr size_t count = sizeof addresses / sizeof addresses[0];
     const uint8_t choice = in.Byte();
     if (choice == 0xFF)

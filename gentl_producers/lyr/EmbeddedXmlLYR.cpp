@@ -52,9 +52,11 @@ const Entry& Get(XmlDocument document)
 [[maybe_unused]] const bool built_at_load = (Get(XmlDocument::System), true);
 } // namespace
 
+// clang-format off
 const std::string& XmlText(XmlDocument document) { return Get(document).text; }
 const Sha1Digest& XmlSha1(XmlDocument document) { return Get(document).sha1; }
 const std::string& XmlFileName(XmlDocument document) { return Get(document).name; }
+// clang-format on
 
 } // namespace Lyr
 } // namespace GenTLCore

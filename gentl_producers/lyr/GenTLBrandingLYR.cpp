@@ -7,6 +7,7 @@ namespace GenTLCore
 namespace Lyr
 {
 
+// clang-format off
 std::string GenTLBrandingLYR::TLTypeName() const { return "Custom"; }
 int32_t GenTLBrandingLYR::ChunkDataLayout() const { return 1; }
 int32_t GenTLBrandingLYR::EventDataLayout() const { return 1; }
@@ -85,6 +86,7 @@ IDKeyList GenTLBrandingLYR::AlternativeDeviceIDKeys(bool direct_probe) const
 
 IDKeyList GenTLBrandingLYR::AlternativeInterfaceIDKeys() const { return {}; }
 IDKeyList GenTLBrandingLYR::AlternativeDataStreamIDKeys() const { return {}; }
+// clang-format on
 
 } // namespace Lyr
 } // namespace GenTLCore

@@ -15,10 +15,12 @@ GenTLInterfaceLYR::GenTLInterfaceLYR(const SharedPointer<InterfaceTag>& tag) : G
 {
 }
 
+// clang-format off
 bool GenTLInterfaceLYR::OnCustomFeaturesPersistStart() { return true; }
 bool GenTLInterfaceLYR::OnCustomFeaturesPersistEnd() { return true; }
 bool GenTLInterfaceLYR::OnCustomRegistersStreamStart() { return true; }
 bool GenTLInterfaceLYR::OnCustomRegistersStreamEnd() { return true; }
+// clang-format on
 
 GC_ERROR GenTLInterfaceLYR::ListCurrentDevices(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t timeout)
 {

@@ -69,6 +69,7 @@ TEST_F(ConsumerMisuseTest, NullOutputPointersAreRefusedAndOpenNothing)
     size_t count = 1;
     const char error_text[] = "an error";
     const int connects = script.connect_calls;
+    // clang-format off
     const std::vector<MisuseCase> cases = {
         {"GCGetInfo", [&] { return api.GCGetInfo(TL_INFO_ID, &type, text, nullptr); }, GC_ERR_INVALID_PARAMETER},
         {"GCReadPort buffer", [&] { size = 4; return api.GCReadPort(system, 0x490, nullptr, &size); }, GC_ERR_INVALID_PARAMETER},
@@ -111,6 +112,7 @@ TEST_F(ConsumerMisuseTest, NullOutputPointersAreRefusedAndOpenNothing)
         {"DSGetNumBufferSegments", [&] { return api.DSGetNumBufferSegments(stream, buffer, nullptr); }, GC_ERR_INVALID_PARAMETER},
         {"DSGetBufferSegmentInfo", [&] { return api.DSGetBufferSegmentInfo(stream, buffer, 0, SEGMENT_INFO_BASE, &type, text, nullptr); }, GC_ERR_INVALID_PARAMETER},
     };
+    // clang-format on
     Expect(cases);
 
     // The refused opens and registrations entered nothing: each works now, once.
@@ -183,6 +185,7 @@ TEST_F(ConsumerMisuseTest, AfterCloseLibEveryOldHandleIsUninitialisedAndAfterIni
 
     void* out = nullptr;
     const auto calls = [&](GC_ERROR code) {
+        // clang-format off
         return std::vector<MisuseCase>{
             {"DSStopAcquisition", [&] { return api.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT); }, code},
             {"DSQueueBuffer", [&] { return api.DSQueueBuffer(stream, buffer); }, code},
@@ -200,6 +203,7 @@ TEST_F(ConsumerMisuseTest, AfterCloseLibEveryOldHandleIsUninitialisedAndAfterIni
              code},
             {"DSGetParentDev", [&] { return api.DSGetParentDev(stream, &out); }, code},
         };
+        // clang-format on
     };
     Expect(calls(GC_ERR_NOT_INITIALIZED), "closed library: ", false);
     ASSERT_EQ(api.GCInitLib(), GC_ERR_SUCCESS);
@@ -259,6 +263,7 @@ TEST_F(ConsumerMisuseTest, SizesIndicesAndCommandsBeyondWhatIsOfferedAreRefused)
     DS_BUFFER_INFO_STACKED infos[1] = {};
     DS_BUFFER_PART_INFO_STACKED parts[1] = {};
     size_t zero = 0;
+    // clang-format off
     const std::vector<MisuseCase> cases = {
         {"GCReadPort of no bytes", [&] { size = 0; return api.GCReadPort(system, 0, text, &size); },
          GC_ERR_INVALID_PARAMETER},
@@ -301,11 +306,13 @@ TEST_F(ConsumerMisuseTest, SizesIndicesAndCommandsBeyondWhatIsOfferedAreRefused)
          [&] { return api.DSGetBufferSegmentInfo(stream, buffer, UINT32_MAX, SEGMENT_INFO_BASE, &type, text, &size); },
          GC_ERR_INVALID_INDEX},
     };
+    // clang-format on
     Expect(cases);
 
     // Commands below and far above every known one.
     for (const int32_t cmd : {-1, INT32_MAX})
     {
+        // clang-format off
         const std::vector<MisuseCase> commands = {
             {"GCGetInfo", [&] { size = sizeof text; return api.GCGetInfo(cmd, &type, text, &size); }, GC_ERR_NOT_IMPLEMENTED},
             {"TLGetInfo", [&] { size = sizeof text; return api.TLGetInfo(system, cmd, &type, text, &size); },
@@ -336,6 +343,7 @@ TEST_F(ConsumerMisuseTest, SizesIndicesAndCommandsBeyondWhatIsOfferedAreRefused)
              [&] { size = sizeof text; return api.GCGetPortURLInfo(system, 0, cmd, &type, text, &size); },
              GC_ERR_NOT_IMPLEMENTED},
         };
+        // clang-format on
         Expect(commands, "command " + std::to_string(cmd) + ": ");
     }
 }

@@ -29,6 +29,7 @@ TEST_F(DataStreamAcquisitionTest, RefusedStartsLeaveTheDeviceAndTheBuffersUntouc
     const std::vector<BUFFER_HANDLE> buffers = AnnounceMany(2, 64);
     QueueAll(buffers);
 
+    // clang-format off
     const struct
     {
         const char* name;
@@ -56,6 +57,7 @@ TEST_F(DataStreamAcquisitionTest, RefusedStartsLeaveTheDeviceAndTheBuffersUntouc
          INFINITE_COUNT, GC_ERR_BUSY, "StartStream: the test device refused to stream",
          {"ConfigureStream", "Prepare", "Prepare", "StartStream", "DeconfigureStream"}},
     };
+    // clang-format on
     for (const auto& r : refusals)
     {
         r.arrange();
@@ -241,9 +243,11 @@ TEST_F(DataStreamAcquisitionTest, ADeliveredBufferAnswersItsBufferPartAndSegment
     uint32_t segments = 0;
     ASSERT_EQ(api.DSGetNumBufferSegments(stream, buffer, &segments), GC_ERR_SUCCESS);
     EXPECT_EQ(segments, 1u);
+    // clang-format off
     const std::pair<SEGMENT_INFO_CMD, uint64_t> segment_answers[] = {
         {SEGMENT_INFO_BASE, reinterpret_cast<uintptr_t>(base)}, {SEGMENT_INFO_SIZE, 48},
         {SEGMENT_INFO_SIZE_FILLED, 48}, {SEGMENT_INFO_DATA_SIZE, 48}, {SEGMENT_INFO_IS_INCOMPLETE, 0}};
+    // clang-format on
     for (const auto& [cmd, expected] : segment_answers)
     {
         uint64_t value = 0;

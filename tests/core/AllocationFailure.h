@@ -2,10 +2,10 @@
 #define CORE_TESTS_ALLOCATION_FAILURE_H
 
 // Makes every allocation of the calling thread fail, for tests of what runs out of memory
-// and of what must not allocate at all. The core tests' executable replaces every ordinary
-// operator new and delete for this (AllocationFailure.cpp). ThreadSanitizer's runtime owns
-// operator new, so there CORE_TEST_ALLOCATION_FAILURE_UNAVAILABLE is defined and the
-// guard changes nothing: tests that need it skip.
+// and of what must not allocate at all. Every core test executable replaces every
+// ordinary operator new and delete for this (AllocationFailure.cpp). ThreadSanitizer's
+// runtime owns operator new, so there CORE_TEST_ALLOCATION_FAILURE_UNAVAILABLE is defined
+// and the guard changes nothing: tests that need it skip.
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)

@@ -102,6 +102,7 @@ TEST_F(CameraMisuseTest, NullPointersAreRefusedAndOpenNothing)
     size_t id_size = sizeof id;
     ASSERT_EQ(api.DevGetDataStreamID(c.device, 0, id, &id_size), GC_ERR_SUCCESS);
     const std::string stream_id = id;
+    // clang-format off
     const std::vector<MisuseCase> cases = {
         {"GCGetInfo", [&] { return api.GCGetInfo(TL_INFO_ID, &type, text, nullptr); }, GC_ERR_INVALID_PARAMETER},
         {"GCReadPort buffer", [&] { size = 4; return api.GCReadPort(c.remote, 0x50000010, nullptr, &size); }, GC_ERR_INVALID_PARAMETER},
@@ -148,14 +149,17 @@ TEST_F(CameraMisuseTest, NullPointersAreRefusedAndOpenNothing)
         {"DSGetNumBufferSegments", [&] { return api.DSGetNumBufferSegments(c.stream, c.buffer, nullptr); }, GC_ERR_INVALID_PARAMETER},
         {"DSGetBufferSegmentInfo", [&] { return api.DSGetBufferSegmentInfo(c.stream, c.buffer, 0, SEGMENT_INFO_BASE, &type, text, nullptr); }, GC_ERR_INVALID_PARAMETER},
     };
+    // clang-format on
     Expect(cases);
     // What the camera's streams do not offer at all answers so before any argument check.
+    // clang-format off
     const std::vector<MisuseCase> unsupported = {
         {"DSGetNumFlows", [&] { return api.DSGetNumFlows(c.stream, nullptr); }, GC_ERR_NOT_IMPLEMENTED},
         {"DSGetFlowInfo", [&] { return api.DSGetFlowInfo(c.stream, 0, FLOW_INFO_SIZE, &type, text, nullptr); }, GC_ERR_NOT_IMPLEMENTED},
         {"DSAnnounceCompositeBuffer", [&] { BUFFER_HANDLE b = nullptr; return api.DSAnnounceCompositeBuffer(c.stream, 1, nullptr, nullptr, nullptr, &b); }, GC_ERR_NOT_IMPLEMENTED},
         {"DSGetBufferPartInfo of a buffer without data", [&] { return api.DSGetBufferPartInfo(c.stream, c.buffer, 0, BUFFER_PART_INFO_BASE, &type, text, nullptr); }, GC_ERR_NOT_AVAILABLE},
     };
+    // clang-format on
     Expect(unsupported);
     EXPECT_EQ(Live().handles, 2u) << "no camera opened twice";
     ExpectStreams(usb);
@@ -187,11 +191,13 @@ TEST_F(CameraMisuseTest, ClosedCameraMadeUpAndWrongClassHandlesAreRefusedByEvery
         void* const h = entry.second;
         void*& out = calls.out;
         // And the stream functions the camera's streams do not offer: the handle is refused all the same.
+        // clang-format off
         calls.cases.insert(calls.cases.end(), {
             {"DSAnnounceCompositeBuffer", [&] { void* segment = text; size_t length = 8; return api.DSAnnounceCompositeBuffer(h, 1, &segment, &length, nullptr, &out); }, GC_ERR_INVALID_HANDLE},
             {"DSGetNumFlows", [&] { return api.DSGetNumFlows(h, &number); }, GC_ERR_INVALID_HANDLE},
             {"DSGetFlowInfo", [&] { return api.DSGetFlowInfo(h, 0, FLOW_INFO_SIZE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
         });
+        // clang-format on
         Expect(calls.cases, std::string(entry.first) + ": ");
         EXPECT_EQ(calls.out, nullptr) << entry.first;
     }
@@ -206,6 +212,7 @@ TEST_F(CameraMisuseTest, AnotherCamerasBufferAndOtherModulesClassesAreRefused)
     const OpenCamera_& a = usb;
     const OpenCamera_& b = network;
     void* out = nullptr;
+    // clang-format off
     const std::vector<MisuseCase> cases = {
         {"DSQueueBuffer of the other stream's buffer", [&] { return api.DSQueueBuffer(a.stream, b.buffer); }, GC_ERR_INVALID_HANDLE},
         {"DSRevokeBuffer of the other stream's buffer", [&] { return api.DSRevokeBuffer(a.stream, b.buffer, &out, &out); }, GC_ERR_INVALID_HANDLE},
@@ -224,6 +231,7 @@ TEST_F(CameraMisuseTest, AnotherCamerasBufferAndOtherModulesClassesAreRefused)
         {"EventKill of a stream", [&] { return api.EventKill(a.stream); }, GC_ERR_INVALID_HANDLE},
         {"GCReadPort of an event", [&] { size = 4; return api.GCReadPort(a.event, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
     };
+    // clang-format on
     Expect(cases);
     ExpectStreams(a);
     ExpectStreams(b);
@@ -236,6 +244,7 @@ TEST_F(CameraMisuseTest, SizesIndicesCommandsAndAddressesBeyondWhatIsOfferedAreR
     const OpenCamera_& c = usb;
     const TL_HANDLE system = consumer.system;
     const IF_HANDLE itf = consumer.itf;
+    // clang-format off
     const std::vector<MisuseCase> cases = {
         {"DevGetInfo ID into 2 bytes", [&] { size = 2; return api.DevGetInfo(c.device, DEVICE_INFO_ID, &type, text, &size); }, GC_ERR_BUFFER_TOO_SMALL},
         {"DevGetInfo model into 1 byte", [&] { size = 1; return api.DevGetInfo(c.device, DEVICE_INFO_MODEL, &type, text, &size); }, GC_ERR_BUFFER_TOO_SMALL},
@@ -262,9 +271,11 @@ TEST_F(CameraMisuseTest, SizesIndicesCommandsAndAddressesBeyondWhatIsOfferedAreR
         {"GCWritePort of SIZE_MAX bytes", [&] { size = SIZE_MAX; return api.GCWritePort(c.remote, 0x50000010, text, &size); }, GC_ERR_INVALID_ADDRESS},
         {"GCReadPort of SIZE_MAX bytes", [&] { size = SIZE_MAX; return api.GCReadPort(c.remote, 0x50000010, text, &size); }, GC_ERR_INVALID_ADDRESS},
     };
+    // clang-format on
     Expect(cases);
     for (const int32_t cmd : {-1, INT32_MAX})
     {
+        // clang-format off
         const std::vector<MisuseCase> commands = {
             {"GCGetInfo", [&] { return api.GCGetInfo(cmd, &type, text, &size); }, GC_ERR_NOT_IMPLEMENTED},
             {"TLGetInfo", [&] { return api.TLGetInfo(system, cmd, &type, text, &size); }, GC_ERR_NOT_IMPLEMENTED},
@@ -278,6 +289,7 @@ TEST_F(CameraMisuseTest, SizesIndicesCommandsAndAddressesBeyondWhatIsOfferedAreR
             {"GCGetPortURLInfo", [&] { return api.GCGetPortURLInfo(c.remote, 0, cmd, &type, text, &size); }, GC_ERR_NOT_IMPLEMENTED},
             {"EventGetInfo", [&] { return api.EventGetInfo(c.event, cmd, &type, text, &size); }, GC_ERR_NOT_IMPLEMENTED},
         };
+        // clang-format on
         Expect(commands, "command " + std::to_string(cmd) + ": ");
     }
     ExpectStreams(c);

@@ -469,6 +469,7 @@ struct FormatRow
 
 TEST(FrameTables, PixelFormats)
 {
+    // clang-format off
     const FormatRow rows[] = {
         {X, 34, 0x012000BD},   {X, 52, 0x012000BD},   {Y, 34, 0x012000BE},   {Z, 18, 0x012000BF},
         {CONF, 17, 0x010800C6}, {CONF, 18, 0x011000C7}, {CONF, 52, 0x012000C8}, {CONF, 20, 0},
@@ -477,6 +478,7 @@ TEST(FrameTables, PixelFormats)
         {AMP, 36, 0x0120011B},  {AMP, 52, 0x0120011C},  {AMP, 56, 0x0140011F},  {COLOR, 66, 0x02100035},
         {COLOR, 67, 0x02180014}, {COLOR, 82, 0x0210001F}, {COLOR, 83, 0x02180020}, {COLOR, 99, 0x02180020},
         {COLOR, 80, 0},         {FLAGS, 1, 0}};
+    // clang-format on
     for (const FormatRow& r : rows)
         EXPECT_EQ(PixelFormatOf(r.id, r.format), r.pfnc) << "channel " << r.id << " format " << r.format;
 }

@@ -44,7 +44,9 @@ TEST(CameraConcurrencyTest, UpdatesRaceOpensAndClosesOfTheListedCameras)
                 EXPECT_EQ(consumer.api.IFOpenDevice(consumer.itf, id, DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS)
                     << id;
                 if (device != nullptr)
+                {
                     EXPECT_EQ(consumer.api.DevClose(device), GC_ERR_SUCCESS) << id;
+                }
                 ++cycles;
             }
         });

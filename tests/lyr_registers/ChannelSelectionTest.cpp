@@ -47,6 +47,7 @@ constexpr GC_ERROR OK = GC_ERR_SUCCESS;
 // A selection that finds no room in the list.
 constexpr GC_ERROR FULL = GC_ERR_NOT_AVAILABLE;
 
+// clang-format off
 const Sequence_ SEQUENCES[] = {
     {"the camera's own selection", {}, {Distance, Amplitude}, ""},
     {"X comes with Y and Z", {{X, 1, OK}}, {Distance, Amplitude, X, Y, Z}, "count=5 codes=1,2,3,4,5"},
@@ -81,6 +82,7 @@ const Sequence_ SEQUENCES[] = {
       {Confidence, 1, OK}, {HeightMap, 1, OK}, {Stdev, 1, OK}, {Color0, 1, FULL}},
      {Distance, Amplitude, X, Y, Z, Confidence, HeightMap, Stdev}, "count=8 codes=3,4,5,1,2,6,7,8"},
 };
+// clang-format on
 
 std::set<int> SelectedChannels(RemotePort& port)
 {

@@ -190,6 +190,7 @@ std::function<void(RemotePort&)> Write(uint64_t address, T value)
 
 const std::vector<std::string> NONE;
 
+// clang-format off
 const Reach_ REACHES[] = {
     {"read AcquisitionFrameRate", Read(Addr::FrameRate), {"TZAgetFrameRate"}},
     {"write AcquisitionFrameRate", Write(Addr::FrameRate, 12.5f), {"TZAsetFrameRate"}, "value=12.5"},
@@ -254,6 +255,7 @@ const Reach_ REACHES[] = {
      {"TZAreadRegister", "TZAwriteRegister"}, "address=1 value=16"},
     {"write AcquisitionStart, trigger pending", Write<uint32_t>(Addr::AcquisitionStart, 1), {"TZAreadRegister"}},
 };
+// clang-format on
 
 TEST(RegisterReach, EachAccessMakesItsLibraryCallsAndNoOthers)
 {

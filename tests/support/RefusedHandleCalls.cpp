@@ -20,6 +20,7 @@ RefusedHandleCalls::RefusedHandleCalls(const GenTLApi& consumer_api, void* refus
     , device_to_open(beside.device_to_open)
 {
     entries[0] = {beside.address, &value, 4};
+    // clang-format off
     cases = {
         {"GCReadPort", [this] { size = 4; return api.GCReadPort(h, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
         {"GCWritePort", [this] { size = 4; return api.GCWritePort(h, 0, text, &size); }, GC_ERR_INVALID_HANDLE},
@@ -88,6 +89,7 @@ RefusedHandleCalls::RefusedHandleCalls(const GenTLApi& consumer_api, void* refus
         {"DSGetBufferSegmentInfo s", [this] { return api.DSGetBufferSegmentInfo(h, buffer, 0, SEGMENT_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
         {"DSGetBufferSegmentInfo b", [this] { return api.DSGetBufferSegmentInfo(stream, h, 0, SEGMENT_INFO_BASE, &type, text, &size); }, GC_ERR_INVALID_HANDLE},
     };
+    // clang-format on
 }
 
 } // namespace TestSupport

@@ -17,6 +17,7 @@ TEST(TzaSimFaultInjection, ArmedFailuresAnswerInsteadOfTheOperation) {
   };
   uint32_t u = 0;
   float f = 0;
+  // clang-format off
   const Case cases[] = {
       {"TZAgetFrame", [&] { Frame fr; return fetch(h, fr); }},
       {"TZAsetIntegrationTime", [&] { return TZAsetIntegrationTime(h, 300); }},
@@ -27,6 +28,7 @@ TEST(TzaSimFaultInjection, ArmedFailuresAnswerInsteadOfTheOperation) {
       {"TZAgetVersion", [&] { return TZAgetVersion(&u, nullptr, nullptr, nullptr, 0, nullptr, 0); }},
       {"TZAinitConfig", [&] { TZA_Config c; return TZAinitConfig(&c); }},
   };
+  // clang-format on
   const TZA_Status statuses[] = {TZA_StatusTimeout, TZA_StatusIoError, static_cast<TZA_Status>(7),
                                  TZA_StatusOutOfRange};
   for (const Case& k : cases) {

@@ -93,6 +93,7 @@ TEST(TzaSimFrameStream, ChannelsOfEachFrameMode) {
   constexpr uint32_t D = TZA_ChannelIdDistance, A = TZA_ChannelIdAmplitude, X = TZA_ChannelIdX, Y = TZA_ChannelIdY,
                      Z = TZA_ChannelIdZ, C = TZA_ChannelIdConfidence, K = TZA_ChannelIdColor, R = TZA_ChannelIdRaw,
                      F = TZA_ChannelIdPixelFlags;
+  // clang-format off
   const struct {
     uint32_t mode;
     std::vector<uint32_t> ids;
@@ -107,6 +108,7 @@ TEST(TzaSimFrameStream, ChannelsOfEachFrameMode) {
       {TZA_FrameModeAmp, {A}},              {TZA_FrameModeXYZConfColor, {X, Y, Z, C, K}},
       {TZA_FrameModeXYZAmpColorOverlay, {X, Y, Z, A, K, K}}, {TZA_FrameModeDistAmpConf, {D, A, C}},
   };
+  // clang-format on
   for (const auto& k : cases) {
     SCOPED_TRACE(k.mode);
     ASSERT_EQ(TZAsetFrameMode(h, k.mode), TZA_StatusOk);
@@ -117,12 +119,14 @@ TEST(TzaSimFrameStream, ChannelsOfEachFrameMode) {
     for (uint8_t i = 0; i < f->channelCount; ++i) {
       const TZA_Channel& c = *f->channels[i];
       uint32_t format = 0, pixelSize = 0, width = 320, height = 240, lens = 1;
+      // clang-format off
       switch (c.id) {
         case D: case A: case R: case F: format = TZA_DataFormatUInt16, pixelSize = 2; break;
         case X: case Y: case Z: format = TZA_DataFormatSInt16, pixelSize = 2; break;
         case C: format = TZA_DataFormatUInt8, pixelSize = 1; break;
         case K: format = TZA_DataFormatYuv444, pixelSize = 3, width = 1920, height = 1080, lens = 2; break;
       }
+      // clang-format on
       EXPECT_EQ(c.dataFormat, format) << c.id;
       EXPECT_EQ(c.pixelSize, pixelSize) << c.id;
       EXPECT_EQ(c.width, width) << c.id;

@@ -39,11 +39,13 @@ TEST_F(TzaSimSettings, WrittenValuesReadBackAndRefusedOnesLeaveTheOldValue) {
     float value;
     TZA_Status expected;
   };
+  // clang-format off
   auto fps = [](TZA_Handle h) { float v = 0; TZAgetFrameRate(h, &v); return v; };
   auto offset = [](TZA_Handle h) { float v = 0; TZAgetGlobalOffset(h, &v); return v; };
   auto integration = [](TZA_Handle h) { uint32_t v = 0; TZAgetIntegrationTime(h, &v); return float(v); };
   auto modulation = [](TZA_Handle h) { uint32_t v = 0; TZAgetModulationFrequency(h, &v); return float(v); };
   auto mode = [](TZA_Handle h) { uint32_t v = 0; TZAgetFrameMode(h, &v); return float(v); };
+  // clang-format on
   auto setIntegration = [](TZA_Handle h, float v) { return TZAsetIntegrationTime(h, uint32_t(v)); };
   auto setModulation = [](TZA_Handle h, float v) { return TZAsetModulationFrequency(h, uint32_t(v)); };
   auto setMode = [](TZA_Handle h, float v) { return TZAsetFrameMode(h, uint32_t(v)); };

@@ -341,6 +341,7 @@ private:
                 ReadPort<float>(camera.remote, TEMPERATURE_ADDRESS);
                 // The modules' own registers, through their handles as ports.
                 ReadPort<uint32_t>(camera.stream, STREAM_HANDLING_MODE_ADDRESS);
+                // clang-format off
                 InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.GCGetPortInfo(camera.device, PORT_INFO_ID, t, b, s); }, "GCGetPortInfo");
                 InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.GCGetPortInfo(camera.stream, PORT_INFO_ID, t, b, s); }, "GCGetPortInfo");
                 InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.GCGetPortInfo(camera.remote, PORT_INFO_MODEL, t, b, s); }, "GCGetPortInfo");
@@ -352,6 +353,7 @@ private:
                 counters.Check("GCGetNumPortURLs", api.GCGetNumPortURLs(camera.remote, &urls));
                 for (uint32_t u = 0; u < urls; ++u)
                     InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.GCGetPortURLInfo(camera.remote, u, URL_INFO_URL, t, b, s); }, "GCGetPortURLInfo");
+                // clang-format on
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -431,6 +433,7 @@ private:
             counters.Check("IFUpdateDeviceList", api.IFUpdateDeviceList(iface, &changed, 100));
             for (const std::string& device_id : DeviceIds())
             {
+                // clang-format off
                 for (DEVICE_INFO_CMD cmd : {DEVICE_INFO_ID, DEVICE_INFO_MODEL, DEVICE_INFO_SERIAL_NUMBER, DEVICE_INFO_ACCESS_STATUS})
                     InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.IFGetDeviceInfo(iface, device_id.c_str(), cmd, t, b, s); }, "IFGetDeviceInfo");
             }
@@ -438,6 +441,7 @@ private:
             {
                 InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.TLGetInfo(system, cmd, t, b, s); }, "TLGetInfo");
                 InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.GCGetInfo(cmd, t, b, s); }, "GCGetInfo");
+                // clang-format on
             }
             for (INTERFACE_INFO_CMD cmd : {INTERFACE_INFO_ID, INTERFACE_INFO_DISPLAYNAME, INTERFACE_INFO_TLTYPE})
                 InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.IFGetInfo(iface, cmd, t, b, s); }, "IFGetInfo");

@@ -6,7 +6,9 @@
 
 namespace tzasim {
 
+// clang-format off
 enum class Fill : uint8_t { Distance, Amplitude, X, Y, Z, Confidence, PixelFlags, Raw, Color, Overlay, Pattern, Nothing };
+// clang-format on
 
 struct ChannelLayout {
   uint32_t id = 0;

@@ -55,12 +55,14 @@ struct SelectRow {
   int32_t code;
   ChannelKind kind;
 };
+// clang-format off
 const SelectRow kSelectOrder[] = {
     {TZA_ChannelSelectDistance, K::Distance}, {TZA_ChannelSelectAmplitude, K::Amplitude},
     {TZA_ChannelSelectX, K::X},               {TZA_ChannelSelectY, K::Y},
     {TZA_ChannelSelectZ, K::Z},               {TZA_ChannelSelectConfidence, K::Confidence},
     {TZA_ChannelSelectColor0, K::Color},      {TZA_ChannelSelectOverlay0, K::Overlay},
 };
+// clang-format on
 
 void add(std::vector<PlannedChannel>& out, ChannelKind k, const DeviceModel& model) {
   if (deviceSends(k, model)) out.push_back({k, static_cast<uint8_t>(isColorKind(k) ? 2 : 1)});

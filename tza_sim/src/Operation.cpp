@@ -3,6 +3,7 @@
 namespace tzasim {
 namespace {
 
+// clang-format off
 constexpr const char* kNames[] = {
     "TZAinitConfig", "TZAinitDiscoveryConfig", "TZAinitGrabbingConfig",
     "TZAstartDiscoveryEx", "TZAstopDiscoveryEx", "TZAgetNetworkBroadcastAddrs", "TZAfreeNetworkBroadcastAddrs",
@@ -16,6 +17,7 @@ constexpr const char* kNames[] = {
     "TZAsendReset", "TZAwriteCurrentConfigToNvm", "TZArestoreDefaultConfig",
     "TZAstartGrabbing", "TZAgetVersion",
 };
+// clang-format on
 static_assert(sizeof kNames / sizeof kNames[0] == static_cast<size_t>(Op::Count), "one name per operation");
 
 }  // namespace

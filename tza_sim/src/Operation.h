@@ -7,6 +7,7 @@
 
 namespace tzasim {
 
+// clang-format off
 enum class Op : size_t {
   InitConfig, InitDiscoveryConfig, InitGrabbingConfig,
   StartDiscovery, StopDiscovery, GetNetworkBroadcastAddrs, FreeNetworkBroadcastAddrs,
@@ -21,6 +22,7 @@ enum class Op : size_t {
   StartGrabbing, GetVersion,
   Count
 };
+// clang-format on
 
 const char* opName(Op op);
 std::optional<Op> opFromName(const std::string& name);

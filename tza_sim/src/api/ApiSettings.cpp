@@ -42,6 +42,7 @@ constexpr int kMaxLogLevel = 3;
 
 }  // namespace
 
+// clang-format off
 TZA_Status TZAgetFrameMode(TZA_Handle h, uint32_t* mode) { return getSetting(Op::GetFrameMode, h, Setting::FrameMode, mode); }
 TZA_Status TZAsetFrameMode(TZA_Handle h, uint32_t mode) { return setSetting(Op::SetFrameMode, h, Setting::FrameMode, mode); }
 TZA_Status TZAgetFrameRate(TZA_Handle h, float* fps) { return getSetting(Op::GetFrameRate, h, Setting::FrameRate, fps); }
@@ -60,6 +61,7 @@ TZA_Status TZAsetModulationFrequency(TZA_Handle h, uint32_t hz) {
 }
 TZA_Status TZAgetGlobalOffset(TZA_Handle h, float* mm) { return getSetting(Op::GetGlobalOffset, h, Setting::GlobalOffset, mm); }
 TZA_Status TZAsetGlobalOffset(TZA_Handle h, float mm) { return setSetting(Op::SetGlobalOffset, h, Setting::GlobalOffset, mm); }
+// clang-format on
 
 TZA_Status TZAgetChannelSelection(TZA_Handle handle, int32_t* codes, uint32_t* count) {
   logCall(Op::GetChannelSelection, [&] { return handleField(handle) + " capacity=" + (count ? std::to_string(*count) : std::string("null")); });
