@@ -56,6 +56,7 @@ void SingleFrame(RemotePort& port)
     port.Put32(Addr::AcquisitionMode, 0);
 }
 
+// clang-format off
 const Failure_ FAILURES[] = {
     {"read AcquisitionFrameRate", "TZAgetFrameRate", TZA_StatusIoError, GC_ERR_IO,
      "GetFrameRate", Reading<float>(Addr::FrameRate)},
@@ -125,6 +126,7 @@ const Failure_ FAILURES[] = {
     {"write AcquisitionStart, trigger written", "TZAwriteRegister", TZA_StatusIoError, GC_ERR_IO,
      "TriggerFrame", Writing<uint32_t>(Addr::AcquisitionStart, 1), SingleFrame},
 };
+// clang-format on
 
 class LibraryFailure : public ::testing::Test
 {

@@ -234,6 +234,7 @@ const std::vector<TracedCall>& TracedCalls()
 {
     using S = GenTLSrv;
     using C = ConsumerVariables;
+    // clang-format off
     static const std::vector<TracedCall> calls = {
         {"GCGetInfo", [](S& s, C& c) { return s.GCGetInfo(TL_INFO_VERSION, &c.type, &c.value, &c.size); },
          "iInfoCmd=3 [TL_INFO_VERSION], piType=&type, pBuffer=&value, piSize=&size [4]", INFO_OUTPUTS},
@@ -401,6 +402,7 @@ const std::vector<TracedCall>& TracedCalls()
          "piType=&type, pBuffer=&value, piSize=&size [4]",
          INFO_OUTPUTS},
     };
+    // clang-format on
     return calls;
 }
 

@@ -32,6 +32,7 @@ struct NameTable
 // out here rather than taken from the tracer so that a misspelt or shifted name fails.
 const std::vector<NameTable>& NameTables()
 {
+    // clang-format off
     static const std::vector<NameTable> tables = {
         {"DataTypeToStr", DataTypeToStr,
          {"INFO_DATATYPE_UNKNOWN", "INFO_DATATYPE_STRING", nullptr /* the string list shows as raw bytes */,
@@ -121,6 +122,7 @@ const std::vector<NameTable>& NameTables()
          {"SEGMENT_INFO_BASE", "SEGMENT_INFO_SIZE", "SEGMENT_INFO_IS_INCOMPLETE", "SEGMENT_INFO_SIZE_FILLED",
           "SEGMENT_INFO_DATA_SIZE"}},
     };
+    // clang-format on
     return tables;
 }
 
