@@ -140,7 +140,7 @@ private:
     std::mutex mutex;
     std::condition_variable ready;
     bool aborted = false;
-    std::vector<GenTLBuffer*> filled;  // ring: room for every buffer
+    std::vector<GenTLBuffer*> filled; // ring: room for every buffer
     size_t head = 0;
     size_t count = 0;
 };

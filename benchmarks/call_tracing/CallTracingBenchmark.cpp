@@ -27,8 +27,8 @@ constexpr int ROUNDS = 7;
 
 enum CallKind : int64_t
 {
-    READ_PORT = 0,        // a 4-byte register read on the System
-    NUM_INTERFACES = 1,   // the cheapest lookup-and-answer call
+    READ_PORT = 0,      // a 4-byte register read on the System
+    NUM_INTERFACES = 1, // the cheapest lookup-and-answer call
 };
 
 double TimedCalls(const GenTLTools::GenTLApi& api, TL_HANDLE system, CallKind kind, int64_t calls)

@@ -217,8 +217,7 @@ void MeasureAgainstBaseline(benchmark::State& state, size_t handles, const std::
         const std::chrono::duration<double> call_time = baseline_start - call_start;
         state.SetIterationTime(call_time.count());
         call_ns.push_back(std::chrono::duration<double, std::nano>(call_time).count() / kCallsPerRound);
-        baseline_ns.push_back(std::chrono::duration<double, std::nano>(end - baseline_start).count() /
-                              kCallsPerRound);
+        baseline_ns.push_back(std::chrono::duration<double, std::nano>(end - baseline_start).count() / kCallsPerRound);
         if (baseline_ns.back() > 0)
             ratios.push_back(call_ns.back() / baseline_ns.back());
     }
@@ -262,8 +261,7 @@ bool GetPortVendor()
     char text[256];
     size_t size = sizeof text;
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-    return producer->api().GCGetPortInfo(producer->System(), PORT_INFO_VENDOR, &type, text, &size) ==
-           GC_ERR_SUCCESS;
+    return producer->api().GCGetPortInfo(producer->System(), PORT_INFO_VENDOR, &type, text, &size) == GC_ERR_SUCCESS;
 }
 
 bool ReadXml4Bytes()
@@ -284,8 +282,7 @@ bool ReadNumber4Bytes()
 {
     uint32_t value = 0;
     size_t size = sizeof value;
-    const bool ok =
-        producer->api().GCReadPort(producer->System(), kNumberRegister, &value, &size) == GC_ERR_SUCCESS;
+    const bool ok = producer->api().GCReadPort(producer->System(), kNumberRegister, &value, &size) == GC_ERR_SUCCESS;
     benchmark::DoNotOptimize(value);
     return ok;
 }
@@ -297,12 +294,9 @@ struct TimedCall
 };
 
 const TimedCall kCalls[] = {
-    {"GCGetInfo(TL_INFO_VENDOR)", &GetLibVendor},
-    {"TLGetInfo(TL_INFO_ID)", &GetSystemId},
-    {"TLGetNumInterfaces", &GetNumInterfaces},
-    {"GCGetNumPortURLs", &GetNumPortURLs},
-    {"GCGetPortInfo(PORT_INFO_VENDOR)", &GetPortVendor},
-    {"GCReadPort(XML_4_bytes)", &ReadXml4Bytes},
+    {"GCGetInfo(TL_INFO_VENDOR)", &GetLibVendor},        {"TLGetInfo(TL_INFO_ID)", &GetSystemId},
+    {"TLGetNumInterfaces", &GetNumInterfaces},           {"GCGetNumPortURLs", &GetNumPortURLs},
+    {"GCGetPortInfo(PORT_INFO_VENDOR)", &GetPortVendor}, {"GCReadPort(XML_4_bytes)", &ReadXml4Bytes},
     {"GCReadPort(UINT32)", &ReadNumber4Bytes},
 };
 

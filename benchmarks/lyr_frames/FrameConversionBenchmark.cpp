@@ -72,7 +72,7 @@ void ConversionAgainstCopy(benchmark::State& state, SampleLoopBuild build, Bench
     std::vector<uint8_t> copy_source(capacity, 1);
     std::vector<uint8_t> copy_target(capacity);
     FrameDescription_ out;
-    ConvertFrame(frame, buffer.data(), capacity, out);  // warms the tables and the pages
+    ConvertFrame(frame, buffer.data(), capacity, out); // warms the tables and the pages
     const size_t bytes = out.transfer.size_filled;
     using Clock = std::chrono::steady_clock;
     Clock::duration converting{};
@@ -92,10 +92,10 @@ void ConversionAgainstCopy(benchmark::State& state, SampleLoopBuild build, Bench
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["convert_us"] =
-        benchmark::Counter(std::chrono::duration<double, std::micro>(converting).count(), benchmark::Counter::kAvgIterations);
-    state.counters["memcpy_us"] =
-        benchmark::Counter(std::chrono::duration<double, std::micro>(copying).count(), benchmark::Counter::kAvgIterations);
+    state.counters["convert_us"] = benchmark::Counter(std::chrono::duration<double, std::micro>(converting).count(),
+                                                      benchmark::Counter::kAvgIterations);
+    state.counters["memcpy_us"] = benchmark::Counter(std::chrono::duration<double, std::micro>(copying).count(),
+                                                     benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_memcpy"] =
         copying.count() > 0 ? static_cast<double>(converting.count()) / static_cast<double>(copying.count()) : 0.0;
     UseSampleLoopBuild(SampleLoopBuildsOfThisProcessor().back());

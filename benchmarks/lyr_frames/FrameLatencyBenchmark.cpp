@@ -118,7 +118,7 @@ public:
         size = sizeof id;
         Check(api.DevGetDataStreamID(device, 0, id, &size) == GC_ERR_SUCCESS, "DevGetDataStreamID");
         Check(api.DevOpenDataStream(device, id, &stream) == GC_ERR_SUCCESS, "DevOpenDataStream");
-        const uint64_t HANDLING_MODE = 0x10000008;  // StreamBufferHandlingMode
+        const uint64_t HANDLING_MODE = 0x10000008; // StreamBufferHandlingMode
         size = sizeof mode;
         Check(api.GCWritePort(stream, HANDLING_MODE, &mode, &size) == GC_ERR_SUCCESS, "buffer handling mode");
         for (int i = 0; i < 4; ++i)
@@ -184,7 +184,7 @@ public:
     ~BarePath()
     {
         stopping = true;
-        TzaSimSetConnected(BARE_CAMERA, 0);  // ends the frame wait
+        TzaSimSetConnected(BARE_CAMERA, 0); // ends the frame wait
         fetcher.join();
         TZAclose(&handle);
         for (TZA_Frame* f : handed)

@@ -44,8 +44,8 @@ void fetchLoop(benchmark::State& state, TZA_Handle h) {
 
 // Argument 0: device type, argument 1: frame mode.
 void BM_SyntheticFrame(benchmark::State& state) {
-  const std::string cameras = "bus=usb,unpaced=1,type=" + std::to_string(state.range(0)) +
-                              ",mode=" + std::to_string(state.range(1));
+  const std::string cameras =
+      "bus=usb,unpaced=1,type=" + std::to_string(state.range(0)) + ",mode=" + std::to_string(state.range(1));
   TZA_Handle h = openUsbCamera(state, cameras);
   fetchLoop(state, h);
   TZAclose(&h);

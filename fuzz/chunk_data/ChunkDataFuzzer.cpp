@@ -45,12 +45,9 @@ public:
     {
         switch (parser)
         {
-        case PARSER_U3V:
-            return ParseChunkDataU3V(length, out);
-        case PARSER_GEV:
-            return ParseChunkDataGEV(length, out);
-        default:
-            return ParseChunkDataGenDC(base, length, out);
+        case PARSER_U3V: return ParseChunkDataU3V(length, out);
+        case PARSER_GEV: return ParseChunkDataGEV(length, out);
+        default: return ParseChunkDataGenDC(base, length, out);
         }
     }
 
@@ -155,8 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
     {
         Check(list.size() == 1);
-        Check(result == GenTL::GC_ERR_PARSING_CHUNK_DATA ||
-              (parser != PARSER_GENDC && result == GenTL::GC_ERR_ERROR));
+        Check(result == GenTL::GC_ERR_PARSING_CHUNK_DATA || (parser != PARSER_GENDC && result == GenTL::GC_ERR_ERROR));
     }
     buffer.SetScheduledStatus(false);
     buffer.SetQueuedStatus(false);

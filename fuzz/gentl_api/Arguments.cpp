@@ -5,8 +5,9 @@ namespace GenTLApiFuzz
 
 size_t PickAnySize(FuzzInput& in)
 {
-    static const size_t sizes[15] = {0, 1, 2, 4, 8, 16, 64, 256, 4096, 65536, size_t{1} << 31,
-                                     size_t{1} << 32, size_t{1} << 63, SIZE_MAX - 1, SIZE_MAX};
+    static const size_t sizes[15] = {
+        0,       1, 2, 4, 8, 16, 64, 256, 4096, 65536, size_t{1} << 31, size_t{1} << 32, size_t{1} << 63, SIZE_MAX - 1,
+        SIZE_MAX};
     const uint8_t choice = in.Byte() % 16;
     return choice < 15 ? sizes[choice] : static_cast<size_t>(in.U64());
 }

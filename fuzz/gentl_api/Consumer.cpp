@@ -320,7 +320,7 @@ Region Consumer::PickRegion(FuzzInput& in)
     case 0:
     {
         if (blocks.size() >= MAX_BLOCKS && !live.empty())
-            break;  // fall back to an old block below
+            break; // fall back to an old block below
         const int block = NewBlock(new_sizes[(choice >> 2) % 8]);
         return {blocks[block].bytes.get(), blocks[block].size, block};
     }
@@ -354,8 +354,8 @@ void* Consumer::Scratch(size_t size)
 
 Consumer::Access Consumer::PickAccess(FuzzInput& in)
 {
-    static const size_t sizes[16] = {4, 0, 1, 2, 3, 8, 16, 32, 64, 128, 512, 4096, 5,
-                                     size_t{1} << 32, SIZE_MAX, size_t{1} << 63};
+    static const size_t sizes[16] = {
+        4, 0, 1, 2, 3, 8, 16, 32, 64, 128, 512, 4096, 5, size_t{1} << 32, SIZE_MAX, size_t{1} << 63};
     const uint8_t choice = in.Byte();
     const unsigned index = choice & 0x0F;
     const bool huge = index >= 13;

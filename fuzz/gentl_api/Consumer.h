@@ -82,7 +82,7 @@ struct Region
 {
     void* base;
     size_t size;
-    int block;  // -1: not consumer memory
+    int block; // -1: not consumer memory
 };
 
 [[noreturn]] void Fault(const std::string& what);
@@ -158,8 +158,8 @@ public:
     struct Announcement
     {
         std::vector<int> blocks;
-        void* base;       // what a revoke hands back
-        void* user;       // the private pointer
+        void* base; // what a revoke hands back
+        void* user; // the private pointer
     };
     // After a successful announce; the blocks stay allocated until revoked. A buffer
     // whose handle the consumer never got (announced with a null output pointer) holds
@@ -173,7 +173,7 @@ public:
     void* PickUserPointer(FuzzInput& in);
 
     // ---- Events ----
-    std::vector<uint8_t> last_event_data;  // of the last EventGetData that succeeded
+    std::vector<uint8_t> last_event_data; // of the last EventGetData that succeeded
     void SetEventType(void* event, int32_t type) { event_types[event] = type; }
     // -1 for an event the consumer never registered.
     int32_t EventTypeOf(void* event) const
@@ -233,9 +233,9 @@ private:
     };
     struct Block
     {
-        std::unique_ptr<uint8_t[]> bytes;  // null once freed
+        std::unique_ptr<uint8_t[]> bytes; // null once freed
         size_t size;
-        int holds;  // announcements that cover it
+        int holds; // announcements that cover it
     };
 
     const Entry* Newest(void* value) const;

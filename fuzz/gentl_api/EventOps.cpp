@@ -69,8 +69,8 @@ void OpEventGetData(Consumer& c, FuzzInput& in)
 {
     // The new-buffer entry's size first, then the sizes around it and around the larger
     // entries of the other kinds.
-    static const size_t sizes[16] = {sizeof(EVENT_NEW_BUFFER_DATA), 0, 1, 4, 8, 15, 17, 24, 32, 64, 72, 128,
-                                     256, 1024, 4096, SIZE_MAX};
+    static const size_t sizes[16] = {
+        sizeof(EVENT_NEW_BUFFER_DATA), 0, 1, 4, 8, 15, 17, 24, 32, 64, 72, 128, 256, 1024, 4096, SIZE_MAX};
     const Handle h = c.PickHandle(in, KIND_EVENT);
     const uint8_t shape = in.Byte();
     const uint64_t timeout = PickTimeout(in);
@@ -111,17 +111,17 @@ void OpEventGetDataInfo(Consumer& c, FuzzInput& in)
     };
     switch (mode)
     {
-    case 0: copy(last.data(), last.size(), 0); break;  // what the event handed out
+    case 0: copy(last.data(), last.size(), 0); break; // what the event handed out
     case 1:
     {
         const std::string text = in.Text();
         copy(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0);
         break;
     }
-    case 2: break;  // null, no size
-    case 3: data_size = PickAnySize(in); break;  // null with a size
-    case 4: copy(last.data(), last.empty() ? 0 : last.size() - 1, 0); break;  // cut short
-    case 5: copy(last.data(), last.size(), 1); break;  // one byte more (the memory pattern)
+    case 2: break;                                                           // null, no size
+    case 3: data_size = PickAnySize(in); break;                              // null with a size
+    case 4: copy(last.data(), last.empty() ? 0 : last.size() - 1, 0); break; // cut short
+    case 5: copy(last.data(), last.size(), 1); break;                        // one byte more (the memory pattern)
     }
     const EVENT_DATA_INFO_CMD cmd = PickCommand(in, LAST_EVENT_DATA_INFO);
     Invalid invalid;

@@ -55,14 +55,14 @@ InfoArgs InfoArgsOf(uint8_t mode, size_t asked)
     return args;
 }
 
-void CheckInfoResult(const Consumer& consumer, const char* call, GC_ERROR rc, const InfoArgs& args,
-                     INFO_DATATYPE type, const uint8_t* buffer, size_t size)
+void CheckInfoResult(const Consumer& consumer, const char* call, GC_ERROR rc, const InfoArgs& args, INFO_DATATYPE type,
+                     const uint8_t* buffer, size_t size)
 {
     if (rc != GC_ERR_SUCCESS || buffer == nullptr || args.null_size)
         return;
     if (size > args.capacity)
         consumer.Breach(std::string(call) + " reported " + std::to_string(size) + " bytes in a buffer of " +
-              std::to_string(args.capacity));
+                        std::to_string(args.capacity));
     if (!args.null_type && type == INFO_DATATYPE_STRING && std::memchr(buffer, '\0', size) == nullptr)
         consumer.Breach(std::string(call) + " reported a string without its terminator");
     const size_t width = WidthOf(type);

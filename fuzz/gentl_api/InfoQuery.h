@@ -27,8 +27,8 @@ struct InfoArgs
 // Whether the mode wants the size a query answers first.
 bool NeedsAskedSize(uint8_t mode);
 InfoArgs InfoArgsOf(uint8_t mode, size_t asked);
-void CheckInfoResult(const Consumer& consumer, const char* call, GC_ERROR rc, const InfoArgs& args,
-                     INFO_DATATYPE type, const uint8_t* buffer, size_t size);
+void CheckInfoResult(const Consumer& consumer, const char* call, GC_ERROR rc, const InfoArgs& args, INFO_DATATYPE type,
+                     const uint8_t* buffer, size_t size);
 
 // What the query answered; `buffer` is set only on success with a buffer passed.
 struct InfoResult

@@ -31,10 +31,10 @@ std::string TextOf(const char* call, const std::function<GC_ERROR(char*, size_t*
 
 // Every event type PickEventType can name: registered on a kept module by one input, it
 // would still be there in the next.
-const EVENT_TYPE event_types[] = {EVENT_ERROR,         EVENT_NEW_BUFFER, EVENT_FEATURE_INVALIDATE,
-                                  EVENT_FEATURE_CHANGE, EVENT_REMOTE_DEVICE, EVENT_MODULE,
-                                  EVENT_MODULE + 1,    EVENT_CUSTOM_ID,  EVENT_CUSTOM_ID + 1,
-                                  -1,                  INT32_MAX};
+const EVENT_TYPE event_types[] = {
+    EVENT_ERROR,  EVENT_NEW_BUFFER, EVENT_FEATURE_INVALIDATE, EVENT_FEATURE_CHANGE, EVENT_REMOTE_DEVICE,
+    EVENT_MODULE, EVENT_MODULE + 1, EVENT_CUSTOM_ID,          EVENT_CUSTOM_ID + 1,  -1,
+    INT32_MAX};
 
 // Run as root, the producer raises its acquisition thread to a real-time policy, and over
 // unpaced frames that thread never sleeps: it holds the fuzzing thread's processor for tens
@@ -80,9 +80,8 @@ KeptTree OpenTree(const GenTLApi& api)
         Expect(api.IFGetNumDevices(interface, &devices), "IFGetNumDevices");
         for (uint32_t d = 0; d < devices; ++d)
         {
-            const std::string device_id = TextOf("IFGetDeviceID", [&](char* text, size_t* size) {
-                return api.IFGetDeviceID(interface, d, text, size);
-            });
+            const std::string device_id = TextOf(
+                "IFGetDeviceID", [&](char* text, size_t* size) { return api.IFGetDeviceID(interface, d, text, size); });
             tree.devices.emplace_back(interface, device_id);
             DEV_HANDLE device = nullptr;
             Expect(api.IFOpenDevice(interface, device_id.c_str(), DEVICE_ACCESS_CONTROL, &device), "IFOpenDevice");

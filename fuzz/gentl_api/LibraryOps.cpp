@@ -50,9 +50,8 @@ void OpGCGetInfo(Consumer& c, FuzzInput& in)
 {
     const TL_INFO_CMD cmd = PickCommand(in, LAST_TL_INFO);
     Invalid invalid;
-    const InfoResult r = InfoQuery(c, in, "GCGetInfo", invalid, [&](INFO_DATATYPE* t, void* b, size_t* s) {
-        return c.api.GCGetInfo(cmd, t, b, s);
-    });
+    const InfoResult r = InfoQuery(c, in, "GCGetInfo", invalid,
+                                   [&](INFO_DATATYPE* t, void* b, size_t* s) { return c.api.GCGetInfo(cmd, t, b, s); });
     c.Result("GCGetInfo", r.rc, invalid, cmd);
 }
 

@@ -122,17 +122,15 @@ void Stacked(Consumer& c, FuzzInput& in, const char* name, bool write, Call&& ca
 // port, stacked entries
 void OpGCReadPortStacked(Consumer& c, FuzzInput& in)
 {
-    Stacked(c, in, "GCReadPortStacked", false, [&](void* h, PORT_REGISTER_STACK_ENTRY* e, size_t* n) {
-        return c.api.GCReadPortStacked(h, e, n);
-    });
+    Stacked(c, in, "GCReadPortStacked", false,
+            [&](void* h, PORT_REGISTER_STACK_ENTRY* e, size_t* n) { return c.api.GCReadPortStacked(h, e, n); });
 }
 
 // port, stacked entries
 void OpGCWritePortStacked(Consumer& c, FuzzInput& in)
 {
-    Stacked(c, in, "GCWritePortStacked", true, [&](void* h, PORT_REGISTER_STACK_ENTRY* e, size_t* n) {
-        return c.api.GCWritePortStacked(h, e, n);
-    });
+    Stacked(c, in, "GCWritePortStacked", true,
+            [&](void* h, PORT_REGISTER_STACK_ENTRY* e, size_t* n) { return c.api.GCWritePortStacked(h, e, n); });
 }
 
 // port, command, info

@@ -23,9 +23,9 @@ constexpr uint32_t SETTLE_LIMIT_MS = 5000;
 // ---- Knobs ----
 
 // Codes a failing hook answers with; 0 (success) turns the failure off again.
-const int32_t failure_codes[8] = {GC_ERR_SUCCESS, GC_ERR_ERROR, GC_ERR_IO, GC_ERR_TIMEOUT,
-                                  GC_ERR_NOT_AVAILABLE, GC_ERR_ACCESS_DENIED, GC_ERR_RESOURCE_IN_USE,
-                                  GC_ERR_INVALID_ID};
+const int32_t failure_codes[8] = {GC_ERR_SUCCESS,         GC_ERR_ERROR,         GC_ERR_IO,
+                                  GC_ERR_TIMEOUT,         GC_ERR_NOT_AVAILABLE, GC_ERR_ACCESS_DENIED,
+                                  GC_ERR_RESOURCE_IN_USE, GC_ERR_INVALID_ID};
 
 struct FailureKnob
 {
@@ -85,7 +85,7 @@ const SizeKnob size_knobs[] = {
 };
 const int streams_per_device_values[4] = {1, 0, 2, 3};
 const Script::Throw init_throws_values[4] = {Script::Throw::Nothing, Script::Throw::BadAlloc,
-                                              Script::Throw::LengthError, Script::Throw::RuntimeError};
+                                             Script::Throw::LengthError, Script::Throw::RuntimeError};
 const Script::SystemFactory create_system_values[3] = {
     Script::SystemFactory::Create, Script::SystemFactory::ReturnEmpty, Script::SystemFactory::ThrowBadAlloc};
 
@@ -249,7 +249,9 @@ void OpDeliverFrame(Consumer& c, FuzzInput& in)
     if (c.Tracing())
         c.Trace("deliver frame " + std::to_string(frame.id) + " (" + std::to_string(frame.data_size) + " bytes" +
                 (frame.complete ? "" : ", incomplete") + ") on \"" + id + "\": " +
-                (!open ? "stream not open" : filled ? "filled" : "lost"));
+                (!open    ? "stream not open"
+                 : filled ? "filled"
+                          : "lost"));
 }
 
 // stream ID, status (its low bit: 2 or 3, the two failures WaitForBuffer may answer)

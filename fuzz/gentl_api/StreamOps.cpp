@@ -76,8 +76,8 @@ void OpDSAllocAndAnnounceBuffer(Consumer& c, FuzzInput& in)
     // library asks the allocator for them, and the sanitizer runtime and libFuzzer's
     // malloc limit end the process there, where a real allocator throws std::bad_alloc
     // and the library answers GC_ERR_OUT_OF_MEMORY.
-    static const size_t sizes[12] = {64, 0, 1, 16, 256, 4096, 65536, size_t{1} << 20, SIZE_MAX, SIZE_MAX - 1,
-                                     size_t{1} << 63, 3};
+    static const size_t sizes[12] = {
+        64, 0, 1, 16, 256, 4096, 65536, size_t{1} << 20, SIZE_MAX, SIZE_MAX - 1, size_t{1} << 63, 3};
     const Handle h = c.PickHandle(in, KIND_STREAM);
     const size_t size = sizes[in.Byte() % 12];
     void* const user = c.PickUserPointer(in);
@@ -87,7 +87,7 @@ void OpDSAllocAndAnnounceBuffer(Consumer& c, FuzzInput& in)
     if (rc == GC_ERR_SUCCESS)
     {
         Consumer::Announcement announcement;
-        announcement.base = nullptr;  // the library's own memory is not handed back
+        announcement.base = nullptr; // the library's own memory is not handed back
         announcement.user = user;
         c.Announced(buffer, std::move(announcement));
         c.AddHandle(buffer, KIND_BUFFER);
@@ -128,7 +128,7 @@ void OpDSAnnounceCompositeBuffer(Consumer& c, FuzzInput& in)
                                         shape.null_array ? nullptr : sizes.data(), user, null_out ? nullptr : &buffer);
     if (rc == GC_ERR_SUCCESS)
     {
-        announcement.base = nullptr;  // a composite buffer has no one pointer to hand back
+        announcement.base = nullptr; // a composite buffer has no one pointer to hand back
         announcement.user = user;
         c.Announced(buffer, std::move(announcement));
         c.AddHandle(buffer, KIND_BUFFER);
@@ -384,8 +384,8 @@ void OpDSGetBufferInfoStacked(Consumer& c, FuzzInput& in)
     invalid.Add(h, "an invalid handle");
     invalid.Add(buffer, "an invalid buffer handle");
     invalid.Add(shape.null_array && shape.count != 0, "a null entry array");
-    const GC_ERROR rc = c.api.DSGetBufferInfoStacked(h.value, buffer.value,
-                                                     shape.null_array ? nullptr : entries.data(), shape.count);
+    const GC_ERROR rc =
+        c.api.DSGetBufferInfoStacked(h.value, buffer.value, shape.null_array ? nullptr : entries.data(), shape.count);
     CheckStacked(c, "DSGetBufferInfoStacked", rc, entries, outputs);
     c.Result("DSGetBufferInfoStacked", rc, invalid, c.H(h.value), c.H(buffer.value), shape.count);
 }
@@ -483,10 +483,9 @@ void OpDSGetBufferSegmentInfo(Consumer& c, FuzzInput& in)
     Invalid invalid;
     invalid.Add(h, "an invalid handle");
     invalid.Add(buffer, "an invalid buffer handle");
-    const InfoResult r =
-        InfoQuery(c, in, "DSGetBufferSegmentInfo", invalid, [&](INFO_DATATYPE* t, void* b, size_t* s) {
-            return c.api.DSGetBufferSegmentInfo(h.value, buffer.value, segment, cmd, t, b, s);
-        });
+    const InfoResult r = InfoQuery(c, in, "DSGetBufferSegmentInfo", invalid, [&](INFO_DATATYPE* t, void* b, size_t* s) {
+        return c.api.DSGetBufferSegmentInfo(h.value, buffer.value, segment, cmd, t, b, s);
+    });
     c.Result("DSGetBufferSegmentInfo", r.rc, invalid, c.H(h.value), c.H(buffer.value), segment, cmd);
 }
 

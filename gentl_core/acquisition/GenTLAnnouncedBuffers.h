@@ -46,7 +46,7 @@ private:
     List::iterator LowerBound(GenTL::BUFFER_HANDLE handle);
 
     std::unordered_map<GenTL::BUFFER_HANDLE, GenTLBuffer*> by_handle;
-    List ordered;  // holds the stream's strong references
+    List ordered; // holds the stream's strong references
 };
 
 } // namespace GenTLCore

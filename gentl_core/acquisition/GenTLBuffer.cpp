@@ -367,56 +367,34 @@ GC_ERROR GenTLBuffer::BufferInfoDispatch(GenTL::BUFFER_INFO_CMD cmd, INFO_DATATY
             return RetErrMsg(GenTL::GC_ERR_NO_DATA,
                              "GetBufferInfo: base address query not applicable for composite buffers");
         return ReportPtrInfo(type, buffer, size, fixed.segments.front().base);
-    case GenTL::BUFFER_INFO_SIZE:
-        return sizet(fixed.total_size);
-    case GenTL::BUFFER_INFO_USER_PTR:
-        return ReportPtrInfo(type, buffer, size, fixed.user_ptr);
-    case GenTL::BUFFER_INFO_TIMESTAMP:
-        return from_hook(&GenTLBuffer::GetTimestampRaw, uint64);
-    case GenTL::BUFFER_INFO_NEW_DATA:
-        return bool8(streaming.new_data);
-    case GenTL::BUFFER_INFO_IS_QUEUED:
-        return bool8(is_queued);
-    case GenTL::BUFFER_INFO_IS_ACQUIRING:
-        return bool8(is_scheduled);
-    case GenTL::BUFFER_INFO_IS_INCOMPLETE:
-        return bool8(!streaming.global_results.is_complete);
-    case GenTL::BUFFER_INFO_TLTYPE:
-        return ReportStringInfo(type, buffer, size, GetBranding()->TLTypeName());
-    case GenTL::BUFFER_INFO_SIZE_FILLED:
-        return sizet(streaming.global_results.size_filled);
-    case GenTL::BUFFER_INFO_WIDTH:
-        return from_hook(&GenTLBuffer::GetImgWidth, sizet);
-    case GenTL::BUFFER_INFO_HEIGHT:
-        return from_hook(&GenTLBuffer::GetImgHeight, sizet);
-    case GenTL::BUFFER_INFO_XOFFSET:
-        return from_hook(&GenTLBuffer::GetImgXOffset, sizet);
-    case GenTL::BUFFER_INFO_YOFFSET:
-        return from_hook(&GenTLBuffer::GetImgYOffset, sizet);
-    case GenTL::BUFFER_INFO_XPADDING:
-        return from_hook(&GenTLBuffer::GetImgXPadding, sizet);
-    case GenTL::BUFFER_INFO_YPADDING:
-        return from_hook(&GenTLBuffer::GetImgYPadding, sizet);
-    case GenTL::BUFFER_INFO_FRAMEID:
-        return from_hook(&GenTLBuffer::GetFrameID, uint64);
-    case GenTL::BUFFER_INFO_IMAGEPRESENT:
-        return from_hook(&GenTLBuffer::GetImagePresent, bool8);
-    case GenTL::BUFFER_INFO_IMAGEOFFSET:
-        return from_hook(&GenTLBuffer::GetImageOffset, sizet);
+    case GenTL::BUFFER_INFO_SIZE: return sizet(fixed.total_size);
+    case GenTL::BUFFER_INFO_USER_PTR: return ReportPtrInfo(type, buffer, size, fixed.user_ptr);
+    case GenTL::BUFFER_INFO_TIMESTAMP: return from_hook(&GenTLBuffer::GetTimestampRaw, uint64);
+    case GenTL::BUFFER_INFO_NEW_DATA: return bool8(streaming.new_data);
+    case GenTL::BUFFER_INFO_IS_QUEUED: return bool8(is_queued);
+    case GenTL::BUFFER_INFO_IS_ACQUIRING: return bool8(is_scheduled);
+    case GenTL::BUFFER_INFO_IS_INCOMPLETE: return bool8(!streaming.global_results.is_complete);
+    case GenTL::BUFFER_INFO_TLTYPE: return ReportStringInfo(type, buffer, size, GetBranding()->TLTypeName());
+    case GenTL::BUFFER_INFO_SIZE_FILLED: return sizet(streaming.global_results.size_filled);
+    case GenTL::BUFFER_INFO_WIDTH: return from_hook(&GenTLBuffer::GetImgWidth, sizet);
+    case GenTL::BUFFER_INFO_HEIGHT: return from_hook(&GenTLBuffer::GetImgHeight, sizet);
+    case GenTL::BUFFER_INFO_XOFFSET: return from_hook(&GenTLBuffer::GetImgXOffset, sizet);
+    case GenTL::BUFFER_INFO_YOFFSET: return from_hook(&GenTLBuffer::GetImgYOffset, sizet);
+    case GenTL::BUFFER_INFO_XPADDING: return from_hook(&GenTLBuffer::GetImgXPadding, sizet);
+    case GenTL::BUFFER_INFO_YPADDING: return from_hook(&GenTLBuffer::GetImgYPadding, sizet);
+    case GenTL::BUFFER_INFO_FRAMEID: return from_hook(&GenTLBuffer::GetFrameID, uint64);
+    case GenTL::BUFFER_INFO_IMAGEPRESENT: return from_hook(&GenTLBuffer::GetImagePresent, bool8);
+    case GenTL::BUFFER_INFO_IMAGEOFFSET: return from_hook(&GenTLBuffer::GetImageOffset, sizet);
     case GenTL::BUFFER_INFO_PAYLOADTYPE:
         return from_hook(&GenTLBuffer::GetPayloadType,
                          [&](GenTL::PAYLOADTYPE_INFO_IDS v) { return sizet(static_cast<size_t>(v)); });
-    case GenTL::BUFFER_INFO_PIXELFORMAT:
-        return from_hook(&GenTLBuffer::GetPixelFormat, uint64);
+    case GenTL::BUFFER_INFO_PIXELFORMAT: return from_hook(&GenTLBuffer::GetPixelFormat, uint64);
     case GenTL::BUFFER_INFO_PIXELFORMAT_NAMESPACE:
         return from_hook(&GenTLBuffer::GetPixelFormatNamespace,
                          [&](GenTL::PIXELFORMAT_NAMESPACE_IDS v) { return uint64(static_cast<uint64_t>(v)); });
-    case GenTL::BUFFER_INFO_DELIVERED_IMAGEHEIGHT:
-        return from_hook(&GenTLBuffer::GetImgDeliveredHeight, sizet);
-    case GenTL::BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE:
-        return from_hook(&GenTLBuffer::GetChunkPayloadSize, sizet);
-    case GenTL::BUFFER_INFO_CHUNKLAYOUTID:
-        return from_hook(&GenTLBuffer::GetChunkLayoutID, uint64);
+    case GenTL::BUFFER_INFO_DELIVERED_IMAGEHEIGHT: return from_hook(&GenTLBuffer::GetImgDeliveredHeight, sizet);
+    case GenTL::BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE: return from_hook(&GenTLBuffer::GetChunkPayloadSize, sizet);
+    case GenTL::BUFFER_INFO_CHUNKLAYOUTID: return from_hook(&GenTLBuffer::GetChunkLayoutID, uint64);
     case GenTL::BUFFER_INFO_FILENAME:
         return from_hook(&GenTLBuffer::GetFileName,
                          [&](const std::string& v) { return ReportStringInfo(type, buffer, size, v); });
@@ -424,18 +402,12 @@ GC_ERROR GenTLBuffer::BufferInfoDispatch(GenTL::BUFFER_INFO_CMD cmd, INFO_DATATY
         return from_hook(&GenTLBuffer::GetPixelEndianness, [&](GenTL::PIXELENDIANNESS_IDS v) {
             return ReportInt32Info(type, buffer, size, static_cast<int32_t>(v));
         });
-    case GenTL::BUFFER_INFO_DATA_SIZE:
-        return sizet(streaming.global_results.data_size);
-    case GenTL::BUFFER_INFO_TIMESTAMP_NS:
-        return from_hook(&GenTLBuffer::GetTimestampNs, uint64);
-    case GenTL::BUFFER_INFO_DATA_LARGER_THAN_BUFFER:
-        return bool8(streaming.global_results.data_overflow);
-    case GenTL::BUFFER_INFO_CONTAINS_CHUNKDATA:
-        return from_hook(&GenTLBuffer::GetChunkDataPresent, bool8);
-    case GenTL::BUFFER_INFO_IS_COMPOSITE:
-        return bool8(fixed.composite);
-    default:
-        return RetErrMsg(GenTL::GC_ERR_NOT_IMPLEMENTED, "GetBufferInfo: unknown buffer info command requested");
+    case GenTL::BUFFER_INFO_DATA_SIZE: return sizet(streaming.global_results.data_size);
+    case GenTL::BUFFER_INFO_TIMESTAMP_NS: return from_hook(&GenTLBuffer::GetTimestampNs, uint64);
+    case GenTL::BUFFER_INFO_DATA_LARGER_THAN_BUFFER: return bool8(streaming.global_results.data_overflow);
+    case GenTL::BUFFER_INFO_CONTAINS_CHUNKDATA: return from_hook(&GenTLBuffer::GetChunkDataPresent, bool8);
+    case GenTL::BUFFER_INFO_IS_COMPOSITE: return bool8(fixed.composite);
+    default: return RetErrMsg(GenTL::GC_ERR_NOT_IMPLEMENTED, "GetBufferInfo: unknown buffer info command requested");
     }
 }
 
@@ -532,37 +504,25 @@ GC_ERROR GenTLBuffer::BufferPartInfoDispatch(uint32_t part, GenTL::BUFFER_PART_I
     {
     case GenTL::BUFFER_PART_INFO_BASE:
         return from_hook(&GenTLBuffer::GetPartBase, [&](void* v) { return ReportPtrInfo(type, buffer, size, v); });
-    case GenTL::BUFFER_PART_INFO_DATA_SIZE:
-        return from_hook(&GenTLBuffer::GetPartDataSize, sizet);
+    case GenTL::BUFFER_PART_INFO_DATA_SIZE: return from_hook(&GenTLBuffer::GetPartDataSize, sizet);
     case GenTL::BUFFER_PART_INFO_DATA_TYPE:
         return from_hook(&GenTLBuffer::GetPartDataType,
                          [&](GenTL::PARTDATATYPE_IDS v) { return sizet(static_cast<size_t>(v)); });
-    case GenTL::BUFFER_PART_INFO_DATA_FORMAT:
-        return from_hook(&GenTLBuffer::GetPartDataFormat, uint64);
+    case GenTL::BUFFER_PART_INFO_DATA_FORMAT: return from_hook(&GenTLBuffer::GetPartDataFormat, uint64);
     case GenTL::BUFFER_PART_INFO_DATA_FORMAT_NAMESPACE:
         return from_hook(&GenTLBuffer::GetPartDataFormatNamespace, uint64);
-    case GenTL::BUFFER_PART_INFO_WIDTH:
-        return from_hook(&GenTLBuffer::GetPartWidth, sizet);
-    case GenTL::BUFFER_PART_INFO_HEIGHT:
-        return from_hook(&GenTLBuffer::GetPartHeight, sizet);
-    case GenTL::BUFFER_PART_INFO_XOFFSET:
-        return from_hook(&GenTLBuffer::GetPartXOffset, sizet);
-    case GenTL::BUFFER_PART_INFO_YOFFSET:
-        return from_hook(&GenTLBuffer::GetPartYOffset, sizet);
-    case GenTL::BUFFER_PART_INFO_XPADDING:
-        return from_hook(&GenTLBuffer::GetPartXPadding, sizet);
-    case GenTL::BUFFER_PART_INFO_SOURCE_ID:
-        return from_hook(&GenTLBuffer::GetPartSourceID, uint64);
-    case GenTL::BUFFER_PART_INFO_DELIVERED_IMAGEHEIGHT:
-        return from_hook(&GenTLBuffer::GetPartDeliveredHeight, sizet);
+    case GenTL::BUFFER_PART_INFO_WIDTH: return from_hook(&GenTLBuffer::GetPartWidth, sizet);
+    case GenTL::BUFFER_PART_INFO_HEIGHT: return from_hook(&GenTLBuffer::GetPartHeight, sizet);
+    case GenTL::BUFFER_PART_INFO_XOFFSET: return from_hook(&GenTLBuffer::GetPartXOffset, sizet);
+    case GenTL::BUFFER_PART_INFO_YOFFSET: return from_hook(&GenTLBuffer::GetPartYOffset, sizet);
+    case GenTL::BUFFER_PART_INFO_XPADDING: return from_hook(&GenTLBuffer::GetPartXPadding, sizet);
+    case GenTL::BUFFER_PART_INFO_SOURCE_ID: return from_hook(&GenTLBuffer::GetPartSourceID, uint64);
+    case GenTL::BUFFER_PART_INFO_DELIVERED_IMAGEHEIGHT: return from_hook(&GenTLBuffer::GetPartDeliveredHeight, sizet);
     case GenTL::BUFFER_PART_INFO_REGION_ID:
-    case PART_INFO_REGION_ID_ALT:
-        return from_hook(&GenTLBuffer::GetPartRegionID, uint64);
+    case PART_INFO_REGION_ID_ALT: return from_hook(&GenTLBuffer::GetPartRegionID, uint64);
     case GenTL::BUFFER_PART_INFO_DATA_PURPOSE_ID:
-    case PART_INFO_DATA_PURPOSE_ID_ALT:
-        return from_hook(&GenTLBuffer::GetPartDataPurposeID, uint64);
-    default:
-        break;
+    case PART_INFO_DATA_PURPOSE_ID_ALT: return from_hook(&GenTLBuffer::GetPartDataPurposeID, uint64);
+    default: break;
     }
     if (cmd >= GenTL::BUFFER_PART_INFO_CUSTOM_ID)
         return GetBufferPartInfoCustom(part, cmd, type, buffer, size);
@@ -660,8 +620,7 @@ GC_ERROR GenTLBuffer::GetBufferSegmentInfo(uint32_t index, GenTL::SEGMENT_INFO_C
             return ReportSizetInfo(type, buffer, size, first.size);
         case GenTL::SEGMENT_INFO_IS_INCOMPLETE:
         case GenTL::SEGMENT_INFO_SIZE_FILLED:
-        case GenTL::SEGMENT_INFO_DATA_SIZE:
-            break;
+        case GenTL::SEGMENT_INFO_DATA_SIZE: break;
         default:
             return RetErrMsg(GenTL::GC_ERR_NOT_IMPLEMENTED,
                              "GetBufferSegmentInfo: unknown segment info command requested");

@@ -71,8 +71,7 @@ public:
     void StoreTransferResults(const BufferTransferResults_& results);
     // A composite buffer passes exactly one segment result per segment; a contiguous one
     // any number of virtual segments (none: one segment of the data size).
-    void StoreTransferResults(const BufferTransferResults_& results,
-                              const SegmentTransferResultsList& segment_results);
+    void StoreTransferResults(const BufferTransferResults_& results, const SegmentTransferResultsList& segment_results);
 
     // ---- Queue state (data stream, engine thread, new-buffer event) ----
     // Setting it clears the transfer results; either way the buffer is no longer scheduled.
@@ -178,8 +177,7 @@ protected:
     GC_ERROR ParseChunkDataGEV(size_t chunk_area_length, std::vector<GenTL::S_SINGLE_CHUNK_DATA>& out) const;
     // The same little-endian walk over a region of a GenDC container (the caller checked
     // that the region lies in the buffer); offsets count from the region's start.
-    GC_ERROR ParseChunkDataGenDC(const void* region, size_t length,
-                                 std::vector<GenTL::S_SINGLE_CHUNK_DATA>& out) const;
+    GC_ERROR ParseChunkDataGenDC(const void* region, size_t length, std::vector<GenTL::S_SINGLE_CHUNK_DATA>& out) const;
     // The GenDC container in the buffer's memory: one flow per segment of a composite
     // buffer, the first segment of a contiguous one.
     GenDCParser GetGenDCParser() const;
@@ -207,8 +205,8 @@ private:
     // Dispatch of one command, shared by the single and the stacked form; the caller holds
     // the lock.
     GC_ERROR BufferInfoDispatch(GenTL::BUFFER_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer, size_t* size) const;
-    GC_ERROR BufferPartInfoDispatch(uint32_t part, GenTL::BUFFER_PART_INFO_CMD cmd, INFO_DATATYPE* type,
-                                    void* buffer, size_t* size) const;
+    GC_ERROR BufferPartInfoDispatch(uint32_t part, GenTL::BUFFER_PART_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer,
+                                    size_t* size) const;
 
     std::string log_id;
     FixedBufferInfo_ fixed;
@@ -216,7 +214,7 @@ private:
     bool multi_part_aware = false;
     bool composite_aware = false;
     bool is_queued = false;
-    bool is_scheduled = false;  // the producer's engine holds the buffer
+    bool is_scheduled = false; // the producer's engine holds the buffer
 };
 
 // The buffer module behind a handle that the stream itself put into its output queue (a

@@ -29,10 +29,10 @@ struct BufferTransferResults_
     }
     void Reset() { *this = BufferTransferResults_(); }
 
-    uint64_t size_filled = 0;  // bytes the producer wrote
-    uint64_t data_size = 0;    // length of the valid data
+    uint64_t size_filled = 0; // bytes the producer wrote
+    uint64_t data_size = 0;   // length of the valid data
     bool is_complete = false;
-    bool data_overflow = false;  // the data did not fit into the buffer
+    bool data_overflow = false; // the data did not fit into the buffer
 };
 
 // The same per segment of a composite buffer, or per flow or virtual segment of a
@@ -42,12 +42,8 @@ struct SegmentTransferResults_
     SegmentTransferResults_() = default;
     SegmentTransferResults_(uint64_t size_filled_, uint64_t data_size_, uint64_t segment_size_, bool is_complete_,
                             bool data_overflow_, bool completeness_unknown_)
-        : size_filled(size_filled_),
-          data_size(data_size_),
-          segment_size(segment_size_),
-          is_complete(is_complete_),
-          data_overflow(data_overflow_),
-          completeness_unknown(completeness_unknown_)
+        : size_filled(size_filled_), data_size(data_size_), segment_size(segment_size_), is_complete(is_complete_),
+          data_overflow(data_overflow_), completeness_unknown(completeness_unknown_)
     {
     }
     void Reset() { *this = SegmentTransferResults_(); }
@@ -66,11 +62,11 @@ using SegmentTransferResultsList = std::vector<SegmentTransferResults_>;
 // The buffer's memory description, fixed at construction (an auxiliary buffer may grow).
 struct FixedBufferInfo_
 {
-    SegmentInfos segments;  // one for a contiguous buffer
+    SegmentInfos segments; // one for a contiguous buffer
     uint64_t total_size = 0;
     bool composite = false;
     void* user_ptr = nullptr;
-    std::vector<uint8_t> own_memory;  // empty for consumer memory
+    std::vector<uint8_t> own_memory; // empty for consumer memory
     bool auxiliary = false;
 };
 

@@ -45,8 +45,7 @@ bool WalkChunkTrailers(const uint8_t* area, uint64_t length, bool big_endian,
 
 // Runs the walk and, when it fails, takes back what it appended: the caller's list holds
 // either the whole chain or what it held before.
-bool WalkOrRestore(const uint8_t* area, uint64_t length, bool big_endian,
-                   std::vector<GenTL::S_SINGLE_CHUNK_DATA>& out)
+bool WalkOrRestore(const uint8_t* area, uint64_t length, bool big_endian, std::vector<GenTL::S_SINGLE_CHUNK_DATA>& out)
 {
     const size_t before = out.size();
     if (WalkChunkTrailers(area, length, big_endian, out))

@@ -39,7 +39,7 @@ enum StreamRegister : unsigned int
     REG_FEATURE_PERSISTENCE_END,
     REG_REGISTERS_STREAMING_START,
     REG_REGISTERS_STREAMING_END,
-    REGID_XML_FILE  // the DataStream's XML text, at xml_port_address
+    REGID_XML_FILE // the DataStream's XML text, at xml_port_address
 };
 
 const RegisterInfo_ stream_registers[] = {
@@ -531,8 +531,9 @@ GC_ERROR GenTLDataStream::DoAnnounceBufferToOpen(bool composite, size_t num_segm
 
         StreamLogLine(TLLOG_INFO, [&](std::ostream& line) {
             line << "Announcing buffer" << AnnounceKind(composite, bases[0] != nullptr) << ", " << num_segments
-                 << " segments" << ", total size " << total << " bytes" << ", user ptr " << user_ptr << ", log-id "
-                 << buffer->GetSimpleID();
+                 << " segments"
+                 << ", total size " << total << " bytes"
+                 << ", user ptr " << user_ptr << ", log-id " << buffer->GetSimpleID();
         });
         out = buffer;
         return RetOK();
@@ -562,9 +563,8 @@ GC_ERROR GenTLDataStream::CheckAnnounceDuringAcquisition(bool composite, size_t 
     return GenTL::GC_ERR_SUCCESS;
 }
 
-SharedPointer<GenTLBuffer> GenTLDataStream::CreateRegularBuffer(bool composite, size_t num_segments,
-                                                                void* const* bases, const size_t* sizes,
-                                                                void* user_ptr)
+SharedPointer<GenTLBuffer> GenTLDataStream::CreateRegularBuffer(bool composite, size_t num_segments, void* const* bases,
+                                                                const size_t* sizes, void* user_ptr)
 {
     SharedPointer<GenTLBuffer> buffer;
     if (composite)
@@ -681,11 +681,8 @@ GC_ERROR GenTLDataStream::FlushQueue(GenTL::ACQ_QUEUE_TYPE iOperation)
     ScopeLock<SimpleLock> guard(GetInstLock());
     switch (iOperation)
     {
-    case GenTL::ACQ_QUEUE_INPUT_TO_OUTPUT:
-        return FlushInputToOutput();
-    case GenTL::ACQ_QUEUE_OUTPUT_DISCARD:
-        FlushOutputQueue();
-        return RetOK();
+    case GenTL::ACQ_QUEUE_INPUT_TO_OUTPUT: return FlushInputToOutput();
+    case GenTL::ACQ_QUEUE_OUTPUT_DISCARD: FlushOutputQueue(); return RetOK();
     case GenTL::ACQ_QUEUE_ALL_TO_INPUT:
         if (stream_info.acquisition_started)
             DoStopAcquisition();
@@ -705,8 +702,7 @@ GC_ERROR GenTLDataStream::FlushQueue(GenTL::ACQ_QUEUE_TYPE iOperation)
             DoStopAcquisition();
         DiscardAllQueuedBuffers();
         return RetOK();
-    default:
-        return RetErrMsg(GenTL::GC_ERR_NOT_IMPLEMENTED, "FlushQueue: unknown queue flush operation requested");
+    default: return RetErrMsg(GenTL::GC_ERR_NOT_IMPLEMENTED, "FlushQueue: unknown queue flush operation requested");
     }
 }
 
@@ -855,16 +851,14 @@ GC_ERROR GenTLDataStream::GetStreamInfo(GenTL::STREAM_INFO_CMD iInfoCmd, INFO_DA
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
         switch (iInfoCmd)
         {
-        case GenTL::STREAM_INFO_ID:
-            return ReportStringInfo(piType, pBuffer, piSize, GetID());
+        case GenTL::STREAM_INFO_ID: return ReportStringInfo(piType, pBuffer, piSize, GetID());
         case GenTL::STREAM_INFO_NUM_DELIVERED:
             return ReportUint64Info(piType, pBuffer, piSize,
                                     new_buffer_event ? new_buffer_event->GetDeliveredBufferCount() : 0);
         case GenTL::STREAM_INFO_NUM_UNDERRUN:
             return ReportUint64Info(piType, pBuffer, piSize,
                                     stream_info.num_underrun + GetCounterValue(STREAMCNT_UNDERRUN));
-        case GenTL::STREAM_INFO_NUM_ANNOUNCED:
-            return ReportSizetInfo(piType, pBuffer, piSize, announced_pool.Size());
+        case GenTL::STREAM_INFO_NUM_ANNOUNCED: return ReportSizetInfo(piType, pBuffer, piSize, announced_pool.Size());
         case GenTL::STREAM_INFO_NUM_QUEUED:
             return ReportSizetInfo(piType, pBuffer, piSize, queued_pool.Size() + GetCounterValue(STREAMCNT_QUEUED));
         case GenTL::STREAM_INFO_NUM_AWAIT_DELIVERY:
@@ -882,19 +876,15 @@ GC_ERROR GenTLDataStream::GetStreamInfo(GenTL::STREAM_INFO_CMD iInfoCmd, INFO_DA
                 return RetErrMsg(GenTL::GC_ERR_NOT_AVAILABLE,
                                  "GetStreamInfo: the payload size of this data stream is not known yet");
             return ReportSizetInfo(piType, pBuffer, piSize, PayloadSize());
-        case GenTL::STREAM_INFO_IS_GRABBING:
-            return ReportBool8Info(piType, pBuffer, piSize, stream_info.is_streaming);
-        case GenTL::STREAM_INFO_DEFINES_PAYLOADSIZE:
-            return ReportBool8Info(piType, pBuffer, piSize, ModifiesPayload());
-        case GenTL::STREAM_INFO_TLTYPE:
-            return ReportStringInfo(piType, pBuffer, piSize, GetBranding()->TLTypeName());
+        case GenTL::STREAM_INFO_IS_GRABBING: return ReportBool8Info(piType, pBuffer, piSize, stream_info.is_streaming);
+        case GenTL::STREAM_INFO_DEFINES_PAYLOADSIZE: return ReportBool8Info(piType, pBuffer, piSize, ModifiesPayload());
+        case GenTL::STREAM_INFO_TLTYPE: return ReportStringInfo(piType, pBuffer, piSize, GetBranding()->TLTypeName());
         case GenTL::STREAM_INFO_NUM_CHUNKS_MAX:
             return RetErrMsg(GenTL::GC_ERR_NOT_AVAILABLE,
                              "GetStreamInfo: the max number of chunks is unknown, the chunk layout is device "
                              "specific.");
         case GenTL::STREAM_INFO_BUF_ANNOUNCE_MIN:
-        case GenTL::STREAM_INFO_BUF_ALIGNMENT:
-            return ReportSizetInfo(piType, pBuffer, piSize, 1);
+        case GenTL::STREAM_INFO_BUF_ALIGNMENT: return ReportSizetInfo(piType, pBuffer, piSize, 1);
         case GenTL::STREAM_INFO_FLOW_TABLE:
         {
             if (!GetBranding()->CompositeBufferAware())
@@ -914,9 +904,8 @@ GC_ERROR GenTLDataStream::GetStreamInfo(GenTL::STREAM_INFO_CMD iInfoCmd, INFO_DA
                                  "streaming");
             const std::vector<uint8_t> descriptor = GetPrefetchDescriptor();
             if (descriptor.empty())
-                return RetErrMsg(GenTL::GC_ERR_NO_DATA,
-                                 "GetStreamInfo: GenDC prefetch descriptor currently not "
-                                 "available/applicable/queriable");
+                return RetErrMsg(GenTL::GC_ERR_NO_DATA, "GetStreamInfo: GenDC prefetch descriptor currently not "
+                                                        "available/applicable/queriable");
             return ReportBufferInfo(piType, pBuffer, piSize, descriptor.data(), descriptor.size());
         }
         default:
@@ -967,11 +956,11 @@ GC_ERROR GenTLDataStream::GetFlowInfo(uint32_t iFlowIndex, GenTL::FLOW_INFO_CMD 
 
 // ---- Buffer queries ----
 
-#define GENTL_FIND_ANNOUNCED_BUFFER(operation, handle, buffer)                                         \
-    GenTLBuffer* const buffer = GetAnnouncedBuffer(handle);                                            \
-    if (buffer == nullptr)                                                                             \
-        return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE,                                                 \
-                         operation ": the required buffer was not announced in the data stream.")
+#define GENTL_FIND_ANNOUNCED_BUFFER(operation, handle, buffer) \
+    GenTLBuffer* const buffer = GetAnnouncedBuffer(handle);    \
+    if (buffer == nullptr)                                     \
+    return RetErrMsg(GenTL::GC_ERR_INVALID_HANDLE,             \
+                     operation ": the required buffer was not announced in the data stream.")
 
 GC_ERROR GenTLDataStream::GetBufferInfo(GenTL::BUFFER_HANDLE hBuffer, GenTL::BUFFER_INFO_CMD iInfoCmd,
                                         INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
@@ -997,8 +986,8 @@ GC_ERROR GenTLDataStream::GetNumBufferParts(GenTL::BUFFER_HANDLE hBuffer, uint32
 }
 
 GC_ERROR GenTLDataStream::GetBufferPartInfo(GenTL::BUFFER_HANDLE hBuffer, uint32_t iPartIndex,
-                                            GenTL::BUFFER_PART_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
-                                            void* pBuffer, size_t* piSize)
+                                            GenTL::BUFFER_PART_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                                            size_t* piSize)
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
     GENTL_FIND_ANNOUNCED_BUFFER("GetBufferPartInfo", hBuffer, buffer);

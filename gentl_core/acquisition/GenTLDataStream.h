@@ -41,10 +41,10 @@ using GenTL::INFO_DATATYPE;
 
 enum BufferHandlingMode : uint32_t
 {
-    BUFHMODE_OLDEST_FIRST = 0,            // "OldestFirst"
-    BUFHMODE_OLDEST_FIRST_OVERWRITE = 1,  // "OldestFirstOverwrite"
-    BUFHMODE_NEWEST_ONLY = 2,             // "NewestOnly"
-    BUFHMODE_LAST = 3                     // end marker
+    BUFHMODE_OLDEST_FIRST = 0,           // "OldestFirst"
+    BUFHMODE_OLDEST_FIRST_OVERWRITE = 1, // "OldestFirstOverwrite"
+    BUFHMODE_NEWEST_ONLY = 2,            // "NewestOnly"
+    BUFHMODE_LAST = 3                    // end marker
 };
 
 // Upper limit of the number of auxiliary buffers of a stream.
@@ -63,12 +63,12 @@ struct StreamingInfo_
     StreamingInfo_& operator=(const StreamingInfo_&) = delete;
     void Reset();
 
-    std::atomic<uint64_t> num_underrun{0};   // blocks dropped or lost since open
-    std::atomic<uint64_t> num_delivered{0};  // blocks in the output queue since start, less those lost
-    uint64_t num_to_acquire = 0;             // ACQUIRE_INFINITE: no limit
-    std::atomic<bool> is_streaming{false};   // a queued buffer goes straight to the engine
-    bool acquisition_started = false;        // stays set after an implicit stop
-    bool regs_streaming_active = false;      // a register-streaming bracket is open
+    std::atomic<uint64_t> num_underrun{0};  // blocks dropped or lost since open
+    std::atomic<uint64_t> num_delivered{0}; // blocks in the output queue since start, less those lost
+    uint64_t num_to_acquire = 0;            // ACQUIRE_INFINITE: no limit
+    std::atomic<bool> is_streaming{false};  // a queued buffer goes straight to the engine
+    bool acquisition_started = false;       // stays set after an implicit stop
+    bool regs_streaming_active = false;     // a register-streaming bracket is open
 };
 
 class GenTLDataStream : public GenTLModule
@@ -77,9 +77,9 @@ public:
     // Result of WaitForBuffer; the value 3 means the same as WAITBUF_FAILED.
     enum WaitBufStatus : int32_t
     {
-        WAITBUF_SUCCESS = 0,  // a filled buffer is returned
-        WAITBUF_ABORTED = 1,  // the engine was aborted
-        WAITBUF_FAILED = 2    // the engine failed
+        WAITBUF_SUCCESS = 0, // a filled buffer is returned
+        WAITBUF_ABORTED = 1, // the engine was aborted
+        WAITBUF_FAILED = 2   // the engine failed
     };
 
     // Selector of GetCounterValue.
@@ -166,7 +166,6 @@ public:
     // Stored only; ApplyConfiguredThreadPriority makes them take effect.
     void SetConfiguredThreadPolicy(int32_t policy);
     void SetConfiguredThreadPriority(int32_t priority);
-
 
     // ---- State ----
     const SharedPointer<GenTLNewBufferEvent>& GetNewBufferEvent() const { return new_buffer_event; }
@@ -324,19 +323,19 @@ private:
     std::string xml_text;
 
     // Buffer flow.
-    SharedPointer<GenTLNewBufferEvent> new_buffer_event;  // the output queue
+    SharedPointer<GenTLNewBufferEvent> new_buffer_event; // the output queue
     AnnouncedBufferPool announced_pool;
     StreamingInfo_ stream_info;
-    BufferFifo queued_pool;  // the input pool; used only while not streaming
+    BufferFifo queued_pool; // the input pool; used only while not streaming
     std::vector<SharedPointer<GenTLBuffer>> aux_buffers;
-    BufferFifo aux_queued_pool;  // auxiliary buffers the engine does not hold
+    BufferFifo aux_queued_pool; // auxiliary buffers the engine does not hold
     // What ReleaseScheduledBuffers fills at a stop, with room for every owned buffer.
     std::vector<GenTLBuffer*> engine_return_list;
 
     // Engine thread.
     MemFunThread acq_thread;
-    bool engine_thread_running = false;  // created and not yet joined; under the stream lock
-    std::vector<GenTL::BUFFER_HANDLE> handed_back;  // engine thread only: reused per frame
+    bool engine_thread_running = false;            // created and not yet joined; under the stream lock
+    std::vector<GenTL::BUFFER_HANDLE> handed_back; // engine thread only: reused per frame
     std::atomic<bool> marked_non_functional{false};
 
     // Settings.

@@ -302,9 +302,7 @@ bool GenTLDataStream::DeliverFilledBuffer(GenTLBuffer* buffer)
     bool dropped = false;
     switch (buffer_handling_mode)
     {
-    case BUFHMODE_OLDEST_FIRST:
-        dropped = aux || !AddToOutputQueue(buffer, EVTQ_APPEND, handed_back);
-        break;
+    case BUFHMODE_OLDEST_FIRST: dropped = aux || !AddToOutputQueue(buffer, EVTQ_APPEND, handed_back); break;
     case BUFHMODE_OLDEST_FIRST_OVERWRITE:
         if (aux)
         {
@@ -327,8 +325,7 @@ bool GenTLDataStream::DeliverFilledBuffer(GenTLBuffer* buffer)
             dropped = !AddToOutputQueue(buffer, EVTQ_REPLACE_ALL, handed_back);
         }
         break;
-    default:
-        GENTL_FAIL("Unknown buffer handling mode");
+    default: GENTL_FAIL("Unknown buffer handling mode");
     }
 
     // What this acquisition delivered before this block bounds what its losses take away:

@@ -58,8 +58,7 @@ GenTLSrv* ConfigureGenTLCore(const CoreConfig& config)
 
     GENTL_ASSERT(logging_init_control != nullptr && error_handling_init_control != nullptr &&
                  branding_init_control != nullptr);
-    if (logging_init_control == nullptr || error_handling_init_control == nullptr ||
-        branding_init_control == nullptr)
+    if (logging_init_control == nullptr || error_handling_init_control == nullptr || branding_init_control == nullptr)
         return nullptr;
     if (!ValidateCoreConfig(config))
         return nullptr;

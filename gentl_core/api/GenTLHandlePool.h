@@ -175,7 +175,7 @@ private:
     // Makes room for one more entry; may throw, with the table unchanged.
     void ReserveOneMore();
 
-    std::vector<Slot> slots;    // empty or a power of two long
+    std::vector<Slot> slots;      // empty or a power of two long
     unsigned int hash_shift = 64; // 64 - log2(slots.size())
     size_t count = 0;
 };

@@ -142,7 +142,8 @@ GC_ERROR GenTLLibrary::Initialize()
         // The lock's name comes from the producer's branding, which exists only now.
         auto lock = std::make_unique<SystemWideLock>(GetBranding()->SingleInstLockName());
         if (!lock->TryLock())
-            return RetErrMsg(GenTL::GC_ERR_RESOURCE_IN_USE, "InitLib: the library is already in use in another process.");
+            return RetErrMsg(GenTL::GC_ERR_RESOURCE_IN_USE,
+                             "InitLib: the library is already in use in another process.");
         single_instance_lock = std::move(lock);
     }
     LogHostOverview(*this);

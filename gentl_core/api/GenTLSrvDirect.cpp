@@ -142,11 +142,11 @@ GC_ERROR GenTLSrvDirect::GCGetPortURL(PORT_HANDLE hPort, char* sURL, size_t* piS
     return WithHandle<GenTLPort>(*lib, hPort, [&](GenTLPort& port) { return port.GetPortURL(sURL, piSize); });
 }
 
-GC_ERROR GenTLSrvDirect::GCGetPortInfo(PORT_HANDLE hPort, PORT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
-                                       void* pBuffer, size_t* piSize)
+GC_ERROR GenTLSrvDirect::GCGetPortInfo(PORT_HANDLE hPort, PORT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                                       size_t* piSize)
 {
-    return WithHandle<GenTLPort>(
-        *lib, hPort, [&](GenTLPort& port) { return port.GetPortInfo(iInfoCmd, piType, pBuffer, piSize); });
+    return WithHandle<GenTLPort>(*lib, hPort,
+                                 [&](GenTLPort& port) { return port.GetPortInfo(iInfoCmd, piType, pBuffer, piSize); });
 }
 
 GC_ERROR GenTLSrvDirect::GCRegisterEvent(EVENTSRC_HANDLE hEventSrc, EVENT_TYPE iEventID, EVENT_HANDLE* phEvent)
@@ -231,9 +231,8 @@ GC_ERROR GenTLSrvDirect::TLClose(TL_HANDLE hTL)
 GC_ERROR GenTLSrvDirect::TLGetInfo(TL_HANDLE hTL, TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
                                    size_t* piSize)
 {
-    return WithHandle<GenTLSystem>(*lib, hTL, [&](GenTLSystem& system) {
-        return system.GetSystemInfo(iInfoCmd, piType, pBuffer, piSize);
-    });
+    return WithHandle<GenTLSystem>(
+        *lib, hTL, [&](GenTLSystem& system) { return system.GetSystemInfo(iInfoCmd, piType, pBuffer, piSize); });
 }
 
 GC_ERROR GenTLSrvDirect::TLGetNumInterfaces(TL_HANDLE hTL, uint32_t* piNumIfaces)
@@ -244,8 +243,8 @@ GC_ERROR GenTLSrvDirect::TLGetNumInterfaces(TL_HANDLE hTL, uint32_t* piNumIfaces
 
 GC_ERROR GenTLSrvDirect::TLGetInterfaceID(TL_HANDLE hTL, uint32_t iIndex, char* sID, size_t* piSize)
 {
-    return WithHandle<GenTLSystem>(
-        *lib, hTL, [&](GenTLSystem& system) { return system.GetInterfaceID(iIndex, sID, piSize); });
+    return WithHandle<GenTLSystem>(*lib, hTL,
+                                   [&](GenTLSystem& system) { return system.GetInterfaceID(iIndex, sID, piSize); });
 }
 
 GC_ERROR GenTLSrvDirect::TLGetInterfaceInfo(TL_HANDLE hTL, const char* sIfaceID, INTERFACE_INFO_CMD iInfoCmd,
@@ -283,12 +282,11 @@ GC_ERROR GenTLSrvDirect::IFClose(IF_HANDLE hIface)
     return lib->CloseConsumerHandle<GenTLInterface>(hIface);
 }
 
-GC_ERROR GenTLSrvDirect::IFGetInfo(IF_HANDLE hIface, INTERFACE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
-                                   void* pBuffer, size_t* piSize)
+GC_ERROR GenTLSrvDirect::IFGetInfo(IF_HANDLE hIface, INTERFACE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                                   size_t* piSize)
 {
-    return WithHandle<GenTLInterface>(*lib, hIface, [&](GenTLInterface& itf) {
-        return itf.GetInterfaceInfo(iInfoCmd, piType, pBuffer, piSize);
-    });
+    return WithHandle<GenTLInterface>(
+        *lib, hIface, [&](GenTLInterface& itf) { return itf.GetInterfaceInfo(iInfoCmd, piType, pBuffer, piSize); });
 }
 
 GC_ERROR GenTLSrvDirect::IFGetNumDevices(IF_HANDLE hIface, uint32_t* piNumDevices)
@@ -299,14 +297,14 @@ GC_ERROR GenTLSrvDirect::IFGetNumDevices(IF_HANDLE hIface, uint32_t* piNumDevice
 
 GC_ERROR GenTLSrvDirect::IFGetDeviceID(IF_HANDLE hIface, uint32_t iIndex, char* sIDeviceID, size_t* piSize)
 {
-    return WithHandle<GenTLInterface>(
-        *lib, hIface, [&](GenTLInterface& itf) { return itf.GetDeviceID(iIndex, sIDeviceID, piSize); });
+    return WithHandle<GenTLInterface>(*lib, hIface,
+                                      [&](GenTLInterface& itf) { return itf.GetDeviceID(iIndex, sIDeviceID, piSize); });
 }
 
 GC_ERROR GenTLSrvDirect::IFUpdateDeviceList(IF_HANDLE hIface, bool8_t* pbChanged, uint64_t iTimeout)
 {
-    return WithHandle<GenTLInterface>(
-        *lib, hIface, [&](GenTLInterface& itf) { return itf.UpdateDeviceList(pbChanged, iTimeout); });
+    return WithHandle<GenTLInterface>(*lib, hIface,
+                                      [&](GenTLInterface& itf) { return itf.UpdateDeviceList(pbChanged, iTimeout); });
 }
 
 GC_ERROR GenTLSrvDirect::IFGetDeviceInfo(IF_HANDLE hIface, const char* sDeviceID, DEVICE_INFO_CMD iInfoCmd,
@@ -360,12 +358,10 @@ GC_ERROR GenTLSrvDirect::DevGetNumDataStreams(DEV_HANDLE hDevice, uint32_t* piNu
         *lib, hDevice, [&](GenTLLocalDevice& device) { return device.GetNumDataStreams(piNumDataStreams); });
 }
 
-GC_ERROR GenTLSrvDirect::DevGetDataStreamID(DEV_HANDLE hDevice, uint32_t iIndex, char* sDataStreamID,
-                                            size_t* piSize)
+GC_ERROR GenTLSrvDirect::DevGetDataStreamID(DEV_HANDLE hDevice, uint32_t iIndex, char* sDataStreamID, size_t* piSize)
 {
-    return WithHandle<GenTLLocalDevice>(*lib, hDevice, [&](GenTLLocalDevice& device) {
-        return device.GetDataStreamID(iIndex, sDataStreamID, piSize);
-    });
+    return WithHandle<GenTLLocalDevice>(
+        *lib, hDevice, [&](GenTLLocalDevice& device) { return device.GetDataStreamID(iIndex, sDataStreamID, piSize); });
 }
 
 GC_ERROR GenTLSrvDirect::DevOpenDataStream(DEV_HANDLE hDevice, const char* sDataStreamID, DS_HANDLE* phDataStream)
@@ -379,8 +375,8 @@ GC_ERROR GenTLSrvDirect::DevOpenDataStream(DEV_HANDLE hDevice, const char* sData
     });
 }
 
-GC_ERROR GenTLSrvDirect::DevGetInfo(DEV_HANDLE hDevice, DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
-                                    void* pBuffer, size_t* piSize)
+GC_ERROR GenTLSrvDirect::DevGetInfo(DEV_HANDLE hDevice, DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                                    size_t* piSize)
 {
     return WithHandle<GenTLLocalDevice>(*lib, hDevice, [&](GenTLLocalDevice& device) {
         return device.GetDeviceInfo(iInfoCmd, piType, pBuffer, piSize);
@@ -414,8 +410,7 @@ GC_ERROR GenTLSrvDirect::DSFlushQueue(DS_HANDLE hDataStream, ACQ_QUEUE_TYPE iOpe
                                        [&](GenTLDataStream& stream) { return stream.FlushQueue(iOperation); });
 }
 
-GC_ERROR GenTLSrvDirect::DSStartAcquisition(DS_HANDLE hDataStream, ACQ_START_FLAGS iStartFlags,
-                                            uint64_t iNumToAcquire)
+GC_ERROR GenTLSrvDirect::DSStartAcquisition(DS_HANDLE hDataStream, ACQ_START_FLAGS iStartFlags, uint64_t iNumToAcquire)
 {
     return WithHandle<GenTLDataStream>(*lib, hDataStream, [&](GenTLDataStream& stream) {
         return stream.StartAcquisition(iStartFlags, iNumToAcquire);
@@ -447,8 +442,7 @@ GC_ERROR GenTLSrvDirect::DSClose(DS_HANDLE hDataStream)
     return lib->CloseConsumerHandle<GenTLDataStream>(hDataStream);
 }
 
-GC_ERROR GenTLSrvDirect::DSRevokeBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, void** pBuffer,
-                                        void** pPrivate)
+GC_ERROR GenTLSrvDirect::DSRevokeBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, void** pBuffer, void** pPrivate)
 {
     return WithHandle<GenTLDataStream>(*lib, hDataStream, [&](GenTLDataStream& stream) {
         GC_ERROR lookup = GC_ERR_SUCCESS;
@@ -490,8 +484,7 @@ GC_ERROR GenTLSrvDirect::GCGetPortURLInfo(PORT_HANDLE hPort, uint32_t iURLIndex,
     });
 }
 
-GC_ERROR GenTLSrvDirect::GCReadPortStacked(PORT_HANDLE hPort, PORT_REGISTER_STACK_ENTRY* pEntries,
-                                           size_t* piNumEntries)
+GC_ERROR GenTLSrvDirect::GCReadPortStacked(PORT_HANDLE hPort, PORT_REGISTER_STACK_ENTRY* pEntries, size_t* piNumEntries)
 {
     // A refused lookup reports that no entry was served; past it the port alone decides.
     ScopeExitValueSetter<size_t> no_entries(piNumEntries, 0);
@@ -536,9 +529,8 @@ GC_ERROR GenTLSrvDirect::DSGetParentDev(DS_HANDLE hDataStream, DEV_HANDLE* phDev
 
 GC_ERROR GenTLSrvDirect::DSGetNumBufferParts(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint32_t* piNumParts)
 {
-    return WithHandle<GenTLDataStream>(*lib, hDataStream, [&](GenTLDataStream& stream) {
-        return stream.GetNumBufferParts(hBuffer, piNumParts);
-    });
+    return WithHandle<GenTLDataStream>(
+        *lib, hDataStream, [&](GenTLDataStream& stream) { return stream.GetNumBufferParts(hBuffer, piNumParts); });
 }
 
 GC_ERROR GenTLSrvDirect::DSGetBufferPartInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint32_t iPartIndex,
@@ -588,8 +580,7 @@ GC_ERROR GenTLSrvDirect::DSGetFlowInfo(DS_HANDLE hDataStream, uint32_t iFlowInde
     });
 }
 
-GC_ERROR GenTLSrvDirect::DSGetNumBufferSegments(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
-                                                uint32_t* piNumSegments)
+GC_ERROR GenTLSrvDirect::DSGetNumBufferSegments(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint32_t* piNumSegments)
 {
     return WithHandle<GenTLDataStream>(*lib, hDataStream, [&](GenTLDataStream& stream) {
         return stream.GetNumBufferSegments(hBuffer, piNumSegments);

@@ -24,12 +24,12 @@ uint64_t PartHeaderSize(const GenDCPartInfo_& part)
 {
     switch (part.header_type)
     {
-        case PART_CHUNK_TYPE:
-        case PART_1D_TYPE:
-            GENTL_ASSERT_MSG(part.size_x == 1, "A chunk or 1D part must have size X 1");
-            return Tail1D::PART_HEADER_SIZE;
-        case PART_2D_TYPE: return Tail2D::PART_HEADER_SIZE;
-        default: GENTL_FAIL("Non-recognized part type while building descriptor");
+    case PART_CHUNK_TYPE:
+    case PART_1D_TYPE:
+        GENTL_ASSERT_MSG(part.size_x == 1, "A chunk or 1D part must have size X 1");
+        return Tail1D::PART_HEADER_SIZE;
+    case PART_2D_TYPE: return Tail2D::PART_HEADER_SIZE;
+    default: GENTL_FAIL("Non-recognized part type while building descriptor");
     }
 }
 
@@ -158,21 +158,20 @@ GenDCPartInfo_ GenDCBuilder::NextPart(uint16_t header_type, uint64_t flow_offset
 bool GenDCBuilder::AppendChunkData(uint64_t flow_offset, uint64_t size)
 {
     GenDCComponentInfo_ component = NextComponent(CHUNK_COMPONENT_TYPE_ID, PFNC_DATA8, 0, 0);
-    component.parts.push_back(
-        NextPart(PART_CHUNK_TYPE, flow_offset, size, PFNC_DATA8, 1, static_cast<uint32_t>(size)));
+    component.parts.push_back(NextPart(PART_CHUNK_TYPE, flow_offset, size, PFNC_DATA8, 1, static_cast<uint32_t>(size)));
     container.components.push_back(std::move(component));
     return true;
 }
 
-bool GenDCBuilder::AppendImage(uint64_t flow_offset, uint64_t size, uint64_t type_id, uint32_t size_x,
-                               uint32_t size_y, uint32_t offset_x, uint32_t offset_y, uint32_t format)
+bool GenDCBuilder::AppendImage(uint64_t flow_offset, uint64_t size, uint64_t type_id, uint32_t size_x, uint32_t size_y,
+                               uint32_t offset_x, uint32_t offset_y, uint32_t format)
 {
     return AppendPlanarImage({flow_offset}, size, type_id, size_x, size_y, offset_x, offset_y, {format}, format);
 }
 
-bool GenDCBuilder::AppendPlanarImage(const std::vector<uint64_t>& plane_offsets, uint64_t plane_size,
-                                     uint64_t type_id, uint32_t size_x, uint32_t size_y, uint32_t offset_x,
-                                     uint32_t offset_y, const std::vector<uint32_t>& plane_formats, uint32_t format)
+bool GenDCBuilder::AppendPlanarImage(const std::vector<uint64_t>& plane_offsets, uint64_t plane_size, uint64_t type_id,
+                                     uint32_t size_x, uint32_t size_y, uint32_t offset_x, uint32_t offset_y,
+                                     const std::vector<uint32_t>& plane_formats, uint32_t format)
 {
     return AppendPlanes(PART_2D_TYPE, plane_offsets, plane_size, type_id, size_x, size_y, offset_x, offset_y,
                         plane_formats, format);
@@ -188,14 +187,12 @@ bool GenDCBuilder::AppendPlanarPointCloud(const std::vector<uint64_t>& plane_off
                                           uint64_t type_id, uint32_t point_count,
                                           const std::vector<uint32_t>& plane_formats, uint32_t format)
 {
-    return AppendPlanes(PART_1D_TYPE, plane_offsets, plane_size, type_id, 1, point_count, 0, 0, plane_formats,
-                        format);
+    return AppendPlanes(PART_1D_TYPE, plane_offsets, plane_size, type_id, 1, point_count, 0, 0, plane_formats, format);
 }
 
-bool GenDCBuilder::AppendPlanes(uint16_t header_type, const std::vector<uint64_t>& plane_offsets,
-                                uint64_t plane_size, uint64_t type_id, uint32_t size_x, uint32_t size_y,
-                                uint32_t offset_x, uint32_t offset_y, const std::vector<uint32_t>& plane_formats,
-                                uint32_t format)
+bool GenDCBuilder::AppendPlanes(uint16_t header_type, const std::vector<uint64_t>& plane_offsets, uint64_t plane_size,
+                                uint64_t type_id, uint32_t size_x, uint32_t size_y, uint32_t offset_x,
+                                uint32_t offset_y, const std::vector<uint32_t>& plane_formats, uint32_t format)
 {
     // A component's part count is a 16-bit field.
     GENTL_ASSERT_MSG(!plane_offsets.empty() && plane_offsets.size() == plane_formats.size() &&
@@ -207,7 +204,8 @@ bool GenDCBuilder::AppendPlanes(uint16_t header_type, const std::vector<uint64_t
         return false;
     GenDCComponentInfo_ component = NextComponent(type_id, format, offset_x, offset_y);
     for (size_t i = 0; i < plane_offsets.size(); ++i)
-        component.parts.push_back(NextPart(header_type, plane_offsets[i], plane_size, plane_formats[i], size_x, size_y));
+        component.parts.push_back(
+            NextPart(header_type, plane_offsets[i], plane_size, plane_formats[i], size_x, size_y));
     container.components.push_back(std::move(component));
     return true;
 }

@@ -2,9 +2,9 @@
 #define GENTL_CORE_GENDC_LAYOUT_H
 
 // Byte layouts of the GenDC headers, of the flow mapping table and of the chunk trailers a
-// chunk part carries: sizes, header types and the offset of every field within its header. Headers are never overlaid with structs;
-// each field is read and written little-endian, byte by byte, at these offsets, so the
-// code neither depends on the host's byte order nor reads unaligned memory.
+// chunk part carries: sizes, header types and the offset of every field within its header. Headers are never overlaid
+// with structs; each field is read and written little-endian, byte by byte, at these offsets, so the code neither
+// depends on the host's byte order nor reads unaligned memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +31,7 @@ constexpr uint64_t OFFSET_ENTRY_SIZE = 8;
 // Each layout names its fixed size (SIZE) for BoundsChecker::CheckFit.
 struct FlowTable
 {
-    static constexpr uint64_t SIZE = 16;  // header before the flow sizes
+    static constexpr uint64_t SIZE = 16; // header before the flow sizes
     static constexpr size_t TYPE = 0;
     static constexpr size_t FLAGS = 2;
     static constexpr size_t TABLE_SIZE = 4;
@@ -43,9 +43,9 @@ struct FlowTable
 
 struct ContainerHeader
 {
-    static constexpr uint64_t SIZE = 56;  // then one offset entry per component
+    static constexpr uint64_t SIZE = 56; // then one offset entry per component
     static constexpr size_t SIGNATURE = 0;
-    static constexpr size_t VERSION = 4;  // major, minor, sub-minor: one byte each
+    static constexpr size_t VERSION = 4; // major, minor, sub-minor: one byte each
     static constexpr size_t TYPE = 8;
     static constexpr size_t FLAGS = 10;
     static constexpr size_t HEADER_SIZE = 12;
@@ -62,7 +62,7 @@ constexpr char SIGNATURE[4] = {'G', 'N', 'D', 'C'};
 
 struct ComponentHeader
 {
-    static constexpr uint64_t SIZE = 48;  // then one offset entry per part
+    static constexpr uint64_t SIZE = 48; // then one offset entry per part
     static constexpr size_t TYPE = 0;
     static constexpr size_t FLAGS = 2;
     static constexpr size_t HEADER_SIZE = 4;
@@ -99,7 +99,7 @@ struct Tail1D
     static constexpr uint64_t SIZE = 24;
     static constexpr size_t ELEMENT_COUNT = 0;
     static constexpr size_t PADDING = 8;
-    static constexpr uint64_t PART_HEADER_SIZE = PartHeader::SIZE + SIZE;  // 64
+    static constexpr uint64_t PART_HEADER_SIZE = PartHeader::SIZE + SIZE; // 64
 };
 
 // Tail of 2D parts; offsets from the tail's start.
@@ -110,7 +110,7 @@ struct Tail2D
     static constexpr size_t SIZE_Y = 4;
     static constexpr size_t PADDING_X = 8;
     static constexpr size_t PADDING_Y = 10;
-    static constexpr uint64_t PART_HEADER_SIZE = PartHeader::SIZE + SIZE;  // 56
+    static constexpr uint64_t PART_HEADER_SIZE = PartHeader::SIZE + SIZE; // 56
 };
 
 struct OffsetEntry
@@ -172,7 +172,7 @@ struct TrailedChunk
 {
     uint32_t id = 0;
     uint64_t length = 0;
-    uint64_t start = 0;  // where its data begin, from the start of the area
+    uint64_t start = 0; // where its data begin, from the start of the area
 };
 
 // Reads the chunk whose trailer ends `end` bytes into `area`. The trailers are untrusted:

@@ -126,8 +126,7 @@ public:
     bool AppendPlanarImage(const std::vector<uint64_t>& plane_offsets, uint64_t plane_size, uint64_t type_id,
                            uint32_t size_x, uint32_t size_y, uint32_t offset_x, uint32_t offset_y,
                            const std::vector<uint32_t>& plane_formats, uint32_t format);
-    bool AppendPointCloud(uint64_t flow_offset, uint64_t size, uint64_t type_id, uint32_t point_count,
-                          uint32_t format);
+    bool AppendPointCloud(uint64_t flow_offset, uint64_t size, uint64_t type_id, uint32_t point_count, uint32_t format);
     bool AppendPlanarPointCloud(const std::vector<uint64_t>& plane_offsets, uint64_t plane_size, uint64_t type_id,
                                 uint32_t point_count, const std::vector<uint32_t>& plane_formats, uint32_t format);
 
@@ -147,8 +146,8 @@ public:
 
 private:
     GenDCComponentInfo_ NextComponent(uint64_t type_id, uint32_t format, uint32_t offset_x, uint32_t offset_y) const;
-    GenDCPartInfo_ NextPart(uint16_t header_type, uint64_t flow_offset, uint64_t size, uint32_t format,
-                            uint32_t size_x, uint32_t size_y) const;
+    GenDCPartInfo_ NextPart(uint16_t header_type, uint64_t flow_offset, uint64_t size, uint32_t format, uint32_t size_x,
+                            uint32_t size_y) const;
     bool AppendPlanes(uint16_t header_type, const std::vector<uint64_t>& plane_offsets, uint64_t plane_size,
                       uint64_t type_id, uint32_t size_x, uint32_t size_y, uint32_t offset_x, uint32_t offset_y,
                       const std::vector<uint32_t>& plane_formats, uint32_t format);
@@ -164,7 +163,7 @@ private:
     bool ptp_epoch_timestamps = false;
     uint16_t variable_field_flags = 0;
     uint64_t container_id = 0;
-    std::vector<uint64_t> flow_offsets;  // start of every flow in the container data
+    std::vector<uint64_t> flow_offsets; // start of every flow in the container data
     bool dry_run = false;
 };
 

@@ -14,9 +14,7 @@ namespace GenTLCore
 struct MemoryRegion_
 {
     MemoryRegion_() = default;
-    MemoryRegion_(const void* address_, uint64_t size_) : address(static_cast<const uint8_t*>(address_)), size(size_)
-    {
-    }
+    MemoryRegion_(const void* address_, uint64_t size_) : address(static_cast<const uint8_t*>(address_)), size(size_) {}
     static MemoryRegion_ Invalid() { return MemoryRegion_(); }
 
     const uint8_t* address = nullptr;
@@ -26,10 +24,10 @@ struct MemoryRegion_
 struct GenDCPartInfo_
 {
     uint64_t data_size = 0;
-    uint64_t data_offset = 0;  // within the whole container data
+    uint64_t data_offset = 0; // within the whole container data
     uint16_t header_type = 0;
     uint16_t flow_id = 0;
-    uint64_t flow_offset = 0;  // within the part's flow
+    uint64_t flow_offset = 0; // within the part's flow
     uint32_t format = 0;
     uint32_t size_x = 0;
     uint32_t size_y = 0;

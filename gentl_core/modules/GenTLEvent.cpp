@@ -8,8 +8,7 @@ namespace
 {
 int64_t MonotonicNowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 } // namespace
@@ -20,8 +19,7 @@ GenTLEvent::~GenTLEvent()
 }
 
 EventWaitDeadline::EventWaitDeadline(uint64_t timeout_ms)
-    : infinite(timeout_ms == GENTL_INFINITE),
-      limit_seconds(static_cast<double>(timeout_ms) / 1000.0),
+    : infinite(timeout_ms == GENTL_INFINITE), limit_seconds(static_cast<double>(timeout_ms) / 1000.0),
       start_ns(MonotonicNowNs())
 {
 }
@@ -44,10 +42,8 @@ GC_ERROR RetEventWaitOutcome(ConditionVariable::WaitResult result)
     {
     case ConditionVariable::WAIT_TIMEOUT:
         return RetErrMsg(GenTL::GC_ERR_TIMEOUT, "GetEventData: wait operation timed out");
-    case ConditionVariable::WAIT_ABORTED:
-        return RetErrMsg(GenTL::GC_ERR_ABORT, "GetEventData: wait operation aborted");
-    default:
-        return RetErrMsg(GenTL::GC_ERR_ERROR, "GetEventData: internal failure during wait operation");
+    case ConditionVariable::WAIT_ABORTED: return RetErrMsg(GenTL::GC_ERR_ABORT, "GetEventData: wait operation aborted");
+    default: return RetErrMsg(GenTL::GC_ERR_ERROR, "GetEventData: internal failure during wait operation");
     }
 }
 

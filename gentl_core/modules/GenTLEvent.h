@@ -171,7 +171,7 @@ private:
     bool active = false;
     uint64_t num_fired = 0;
     uint64_t num_delivered = 0;
-    mutable ConditionVariable cond;  // its mutex guards every field above
+    mutable ConditionVariable cond; // its mutex guards every field above
 };
 
 // ---- GenTLEventImpl<T> ----
@@ -224,9 +224,7 @@ void GenTLEventImpl<T>::ApplyModification(const T& entry, EvtQModification mode,
 {
     switch (mode)
     {
-    case EVTQ_APPEND:
-        evt_queue.push_back(entry);
-        return;
+    case EVTQ_APPEND: evt_queue.push_back(entry); return;
     case EVTQ_OVERWRITE_OLDEST:
         evt_queue.push_back(evt_queue.front());
         try
@@ -326,18 +324,12 @@ GC_ERROR GenTLEventImpl<T>::GetEventInfo(GenTL::EVENT_INFO_CMD cmd, GenTL::INFO_
 {
     switch (cmd)
     {
-    case GenTL::EVENT_EVENT_TYPE:
-        return ReportInt32Info(type, out, out_size, GetEventType());
-    case GenTL::EVENT_NUM_IN_QUEUE:
-        return ReportSizetInfo(type, out, out_size, GetQueueSize());
-    case GenTL::EVENT_NUM_FIRED:
-        return ReportUint64Info(type, out, out_size, GetNumFired());
-    case GenTL::EVENT_SIZE_MAX:
-        return ReportSizetInfo(type, out, out_size, GetMaxEventSize());
-    case GenTL::EVENT_INFO_DATA_SIZE_MAX:
-        return ReportSizetInfo(type, out, out_size, GetMaxValueSize());
-    default:
-        return RetErrMsg(GenTL::GC_ERR_NOT_IMPLEMENTED, "GetEventInfo: unknown event info command requested");
+    case GenTL::EVENT_EVENT_TYPE: return ReportInt32Info(type, out, out_size, GetEventType());
+    case GenTL::EVENT_NUM_IN_QUEUE: return ReportSizetInfo(type, out, out_size, GetQueueSize());
+    case GenTL::EVENT_NUM_FIRED: return ReportUint64Info(type, out, out_size, GetNumFired());
+    case GenTL::EVENT_SIZE_MAX: return ReportSizetInfo(type, out, out_size, GetMaxEventSize());
+    case GenTL::EVENT_INFO_DATA_SIZE_MAX: return ReportSizetInfo(type, out, out_size, GetMaxValueSize());
+    default: return RetErrMsg(GenTL::GC_ERR_NOT_IMPLEMENTED, "GetEventInfo: unknown event info command requested");
     }
 }
 

@@ -58,9 +58,7 @@ std::string EventIDHexString(uint64_t value, int digits)
 
 // ---- Error event ----
 
-GenTLErrorEvent::GenTLErrorEvent() : GenTLEventImpl<ErrorEventData>(false)
-{
-}
+GenTLErrorEvent::GenTLErrorEvent() : GenTLEventImpl<ErrorEventData>(false) {}
 
 bool GenTLErrorEvent::AddErrorEvent(const std::string& text)
 {
@@ -90,8 +88,7 @@ GC_ERROR GenTLErrorEvent::GetDataInfo(const void* event_buffer, size_t event_siz
         return RetInvalidEventBuffer();
     switch (cmd)
     {
-    case GenTL::EVENT_DATA_ID:
-        return ReportInt32Info(type, out, out_size, error_event_id);
+    case GenTL::EVENT_DATA_ID: return ReportInt32Info(type, out, out_size, error_event_id);
     case GenTL::EVENT_DATA_VALUE:
         return AnswerOrOutOfMemory([&]() -> GC_ERROR {
             const char* text = static_cast<const char*>(event_buffer);
@@ -102,8 +99,7 @@ GC_ERROR GenTLErrorEvent::GetDataInfo(const void* event_buffer, size_t event_siz
         });
     case GenTL::EVENT_DATA_NUMID:
         return ReportUint64Info(type, out, out_size, static_cast<uint64_t>(static_cast<int64_t>(error_event_id)));
-    default:
-        return RetUnknownEventDataInfoCmd();
+    default: return RetUnknownEventDataInfoCmd();
     }
 }
 
@@ -120,9 +116,7 @@ void BuildVirtualEventPacket(uint32_t event_id, const void* data, size_t size, s
         std::memcpy(packet.data() + VIRT_EVT_HEADER_SIZE, data, size);
 }
 
-GenTLModuleEvent::GenTLModuleEvent(size_t data_size_) : GenTLEventImpl<ModuleEventData>(false), data_size(data_size_)
-{
-}
+GenTLModuleEvent::GenTLModuleEvent(size_t data_size_) : GenTLEventImpl<ModuleEventData>(false), data_size(data_size_) {}
 
 size_t GenTLModuleEvent::GetMaxEventSize() const
 {
@@ -164,7 +158,8 @@ GC_ERROR GenTLModuleEvent::GetDataInfo(const void* event_buffer, size_t event_si
 {
     if (event_buffer == nullptr)
         return RetNullEventBuffer();
-    if (event_size > GetMaxEventSize() || event_size < VIRT_EVT_HEADER_SIZE || ReadHostWord(event_buffer) != VIRT_EVT_MAGIC)
+    if (event_size > GetMaxEventSize() || event_size < VIRT_EVT_HEADER_SIZE ||
+        ReadHostWord(event_buffer) != VIRT_EVT_MAGIC)
         return RetInvalidEventBuffer();
     const unsigned char* bytes = static_cast<const unsigned char*>(event_buffer);
     const uint32_t event_id = ReadHostWord(bytes + VIRT_EVT_DATA_OFFSET);
@@ -175,18 +170,14 @@ GC_ERROR GenTLModuleEvent::GetDataInfo(const void* event_buffer, size_t event_si
             [&]() -> GC_ERROR { return ReportStringInfo(type, out, out_size, EventIDHexString(event_id, 8)); });
     case GenTL::EVENT_DATA_VALUE:
         return ReportBufferInfo(type, out, out_size, bytes + VIRT_EVT_DATA_OFFSET, event_size - VIRT_EVT_DATA_OFFSET);
-    case GenTL::EVENT_DATA_NUMID:
-        return ReportUint64Info(type, out, out_size, event_id);
-    default:
-        return RetUnknownEventDataInfoCmd();
+    case GenTL::EVENT_DATA_NUMID: return ReportUint64Info(type, out, out_size, event_id);
+    default: return RetUnknownEventDataInfoCmd();
     }
 }
 
 // ---- Feature-invalidate event ----
 
-GenTLFeatureInvalidateEvent::GenTLFeatureInvalidateEvent() : GenTLEventImpl<FeatureInvalidateEventData>(false)
-{
-}
+GenTLFeatureInvalidateEvent::GenTLFeatureInvalidateEvent() : GenTLEventImpl<FeatureInvalidateEventData>(false) {}
 
 bool GenTLFeatureInvalidateEvent::AddFeatureInvalidateEvent(const std::string& name)
 {
@@ -208,8 +199,8 @@ GC_ERROR GenTLFeatureInvalidateEvent::DoGetData(const FeatureInvalidateEventData
 }
 
 GC_ERROR GenTLFeatureInvalidateEvent::GetDataInfo(const void* event_buffer, size_t event_size,
-                                                  GenTL::EVENT_DATA_INFO_CMD cmd, GenTL::INFO_DATATYPE* type,
-                                                  void* out, size_t* out_size) const
+                                                  GenTL::EVENT_DATA_INFO_CMD cmd, GenTL::INFO_DATATYPE* type, void* out,
+                                                  size_t* out_size) const
 {
     if (event_buffer == nullptr)
         return RetNullEventBuffer();
@@ -231,16 +222,13 @@ GC_ERROR GenTLFeatureInvalidateEvent::GetDataInfo(const void* event_buffer, size
     case GenTL::EVENT_DATA_NUMID:
         return RetErrMsg(GenTL::GC_ERR_NOT_AVAILABLE,
                          "GetEventDataInfo: feature invalidate event ID has no numeric representation");
-    default:
-        return RetUnknownEventDataInfoCmd();
+    default: return RetUnknownEventDataInfoCmd();
     }
 }
 
 // ---- Feature-change event ----
 
-GenTLFeatureChangeEvent::GenTLFeatureChangeEvent() : GenTLEventImpl<FeatureChangeEventData>(false)
-{
-}
+GenTLFeatureChangeEvent::GenTLFeatureChangeEvent() : GenTLEventImpl<FeatureChangeEventData>(false) {}
 
 bool GenTLFeatureChangeEvent::AddFeatureChangeEvent(const std::string& name, const std::string& value)
 {
@@ -284,7 +272,7 @@ GC_ERROR GenTLFeatureChangeEvent::GetDataInfo(const void* event_buffer, size_t e
     size_t name_length = 0;
     if (!BoundedTextLength(name, std::min(max_feature_name_len, event_size), name_length))
         return RetCorruptedEventBuffer();
-    const size_t value_start = name_length + 1;  // at most event_size: the NUL lies inside it
+    const size_t value_start = name_length + 1; // at most event_size: the NUL lies inside it
     const char* value = name + value_start;
     size_t value_length = 0;
     if (!BoundedTextLength(value, std::min(max_feature_value_len, event_size - value_start), value_length))
@@ -300,8 +288,7 @@ GC_ERROR GenTLFeatureChangeEvent::GetDataInfo(const void* event_buffer, size_t e
     case GenTL::EVENT_DATA_NUMID:
         return RetErrMsg(GenTL::GC_ERR_NOT_AVAILABLE,
                          "GetEventDataInfo: feature change event ID has no numeric representation");
-    default:
-        return RetUnknownEventDataInfoCmd();
+    default: return RetUnknownEventDataInfoCmd();
     }
 }
 

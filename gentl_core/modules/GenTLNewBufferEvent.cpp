@@ -21,9 +21,7 @@ GenTLOutputBuffer* OutputBufferFromHandle(GenTL::BUFFER_HANDLE handle)
     return dynamic_cast<GenTLOutputBuffer*>(static_cast<GenTLHandle*>(HandleToRawPointer(handle)));
 }
 
-GenTLNewBufferEvent::GenTLNewBufferEvent() : GenTLEventImpl<NewBufferEventData>(true)
-{
-}
+GenTLNewBufferEvent::GenTLNewBufferEvent() : GenTLEventImpl<NewBufferEventData>(true) {}
 
 bool GenTLNewBufferEvent::AddNewBufferEvent(GenTL::BUFFER_HANDLE buffer, void* user_pointer)
 {
@@ -111,14 +109,11 @@ GC_ERROR GenTLNewBufferEvent::GetDataInfo(const void* event_buffer, size_t event
     std::memcpy(&entry, event_buffer, sizeof(entry));
     switch (cmd)
     {
-    case GenTL::EVENT_DATA_ID:
-        return ReportPtrInfo(type, out, out_size, entry.BufferHandle);
-    case GenTL::EVENT_DATA_VALUE:
-        return ReportPtrInfo(type, out, out_size, entry.pUserPointer);
+    case GenTL::EVENT_DATA_ID: return ReportPtrInfo(type, out, out_size, entry.BufferHandle);
+    case GenTL::EVENT_DATA_VALUE: return ReportPtrInfo(type, out, out_size, entry.pUserPointer);
     case GenTL::EVENT_DATA_NUMID:
         return ReportUint64Info(type, out, out_size, reinterpret_cast<uintptr_t>(entry.BufferHandle));
-    default:
-        return RetUnknownEventDataInfoCmd();
+    default: return RetUnknownEventDataInfoCmd();
     }
 }
 

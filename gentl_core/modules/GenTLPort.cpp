@@ -39,11 +39,10 @@ void AssertWellFormed(const URLInfo_& info)
 }
 } // namespace
 
-URLInfo MakeURLInfo(const std::string& url, int32_t file_ver_major, int32_t file_ver_minor,
-                    int32_t file_ver_subminor, int32_t schema_ver_major, int32_t schema_ver_minor,
-                    const Sha1Digest& sha1_hash, URL_SCHEME_ID scheme, uint64_t reg_address, uint64_t reg_size,
-                    const std::string& filename, bool file_ver_available, bool schema_ver_available,
-                    bool sha1_available)
+URLInfo MakeURLInfo(const std::string& url, int32_t file_ver_major, int32_t file_ver_minor, int32_t file_ver_subminor,
+                    int32_t schema_ver_major, int32_t schema_ver_minor, const Sha1Digest& sha1_hash,
+                    URL_SCHEME_ID scheme, uint64_t reg_address, uint64_t reg_size, const std::string& filename,
+                    bool file_ver_available, bool schema_ver_available, bool sha1_available)
 {
     GENTL_ASSERT(sha1_hash.size() == SHA1_HASH_SIZE);
     URLInfo info;
@@ -183,8 +182,7 @@ GC_ERROR GenTLPort::GetPortURLInfo(uint32_t index, URL_INFO_CMD cmd, INFO_DATATY
 
     switch (cmd)
     {
-    case URL_INFO_URL:
-        return ReportStringInfo(type, buffer, size, info.url);
+    case URL_INFO_URL: return ReportStringInfo(type, buffer, size, info.url);
     case URL_INFO_SCHEMA_VER_MAJOR:
     case URL_INFO_SCHEMA_VER_MINOR:
         if (!info.schema_ver_available)
@@ -211,15 +209,13 @@ GC_ERROR GenTLPort::GetPortURLInfo(uint32_t index, URL_INFO_CMD cmd, INFO_DATATY
                              "GetPortURLInfo: XML file register address/size  available only for local URL scheme");
         return ReportUint64Info(type, buffer, size,
                                 cmd == URL_INFO_FILE_REGISTER_ADDRESS ? info.reg_address : info.reg_size);
-    case URL_INFO_SCHEME:
-        return ReportInt32Info(type, buffer, size, info.scheme);
+    case URL_INFO_SCHEME: return ReportInt32Info(type, buffer, size, info.scheme);
     case URL_INFO_FILENAME:
         if (info.scheme != URL_SCHEME_LOCAL && info.scheme != URL_SCHEME_FILE)
             return RetErrMsg(GC_ERR_NOT_AVAILABLE,
                              "GetPortURLInfo: XML file name available only for local or file URL scheme");
         return ReportStringInfo(type, buffer, size, info.filename);
-    default:
-        return RetErrMsg(GC_ERR_NOT_IMPLEMENTED, "GetPortURLInfo: unknown URL info command requested");
+    default: return RetErrMsg(GC_ERR_NOT_IMPLEMENTED, "GetPortURLInfo: unknown URL info command requested");
     }
 }
 

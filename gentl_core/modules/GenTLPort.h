@@ -37,10 +37,10 @@ struct URLInfo_
     int32_t file_ver_subminor = 0;
     int32_t schema_ver_major = 0;
     int32_t schema_ver_minor = 0;
-    Sha1Digest sha1_hash;  // SHA1_HASH_SIZE bytes once built by MakeURLInfo
+    Sha1Digest sha1_hash; // SHA1_HASH_SIZE bytes once built by MakeURLInfo
     GenTL::URL_SCHEME_ID scheme = GenTL::URL_SCHEME_LOCAL;
-    uint64_t reg_address = 0;  // Local scheme: port address of the XML text
-    uint64_t reg_size = 0;     // Local scheme: length of the XML text
+    uint64_t reg_address = 0; // Local scheme: port address of the XML text
+    uint64_t reg_size = 0;    // Local scheme: length of the XML text
     std::string filename;
     bool file_ver_available = false;
     bool schema_ver_available = false;
@@ -50,11 +50,10 @@ using URLInfo = URLInfo_;
 
 // Fills the record field by field; a SHA1 of other than SHA1_HASH_SIZE bytes ends the
 // process (a broken producer table).
-URLInfo MakeURLInfo(const std::string& url, int32_t file_ver_major, int32_t file_ver_minor,
-                    int32_t file_ver_subminor, int32_t schema_ver_major, int32_t schema_ver_minor,
-                    const Sha1Digest& sha1_hash, GenTL::URL_SCHEME_ID scheme, uint64_t reg_address,
-                    uint64_t reg_size, const std::string& filename, bool file_ver_available,
-                    bool schema_ver_available, bool sha1_available);
+URLInfo MakeURLInfo(const std::string& url, int32_t file_ver_major, int32_t file_ver_minor, int32_t file_ver_subminor,
+                    int32_t schema_ver_major, int32_t schema_ver_minor, const Sha1Digest& sha1_hash,
+                    GenTL::URL_SCHEME_ID scheme, uint64_t reg_address, uint64_t reg_size, const std::string& filename,
+                    bool file_ver_available, bool schema_ver_available, bool sha1_available);
 
 // The one Local URL of a framework module: its XML text `xml_file` named `xml_name` at
 // xml_port_address of its own port, the branding's file version, schema 1.1, everything
@@ -95,8 +94,7 @@ protected:
     // Run under the port's lock with a non-null buffer and a non-zero size.
     virtual GC_ERROR DoReadPort(uint64_t address, void* buffer, size_t& size) = 0;
     virtual GC_ERROR DoWritePort(uint64_t address, const void* buffer, size_t& size) = 0;
-    virtual GC_ERROR DoGetPortInfo(GenTL::PORT_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer,
-                                   size_t* size) const = 0;
+    virtual GC_ERROR DoGetPortInfo(GenTL::PORT_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer, size_t* size) const = 0;
 
 private:
     GC_ERROR TransferStacked(GenTL::PORT_REGISTER_STACK_ENTRY* entries, size_t* count, bool write);

@@ -40,32 +40,20 @@ GC_ERROR GenTLRegMapPort::DoGetPortInfo(PORT_INFO_CMD cmd, INFO_DATATYPE* type, 
         return PortNotImplemented();
     switch (cmd)
     {
-    case PORT_INFO_ID:
-        return ReportStringInfo(type, buffer, size, GetID());
-    case PORT_INFO_VENDOR:
-        return ReportStringInfo(type, buffer, size, BrandingTexts().vendor);
-    case PORT_INFO_MODEL:
-        return ReportStringInfo(type, buffer, size, BrandingTexts().model);
-    case PORT_INFO_TLTYPE:
-        return ReportStringInfo(type, buffer, size, BrandingTexts().tl_type);
-    case PORT_INFO_MODULE:
-        return ReportStringInfo(type, buffer, size, GetModuleName());
-    case PORT_INFO_LITTLE_ENDIAN:
-        return ReportBool8Info(type, buffer, size, IsLittleEndian());
-    case PORT_INFO_BIG_ENDIAN:
-        return ReportBool8Info(type, buffer, size, !IsLittleEndian());
+    case PORT_INFO_ID: return ReportStringInfo(type, buffer, size, GetID());
+    case PORT_INFO_VENDOR: return ReportStringInfo(type, buffer, size, BrandingTexts().vendor);
+    case PORT_INFO_MODEL: return ReportStringInfo(type, buffer, size, BrandingTexts().model);
+    case PORT_INFO_TLTYPE: return ReportStringInfo(type, buffer, size, BrandingTexts().tl_type);
+    case PORT_INFO_MODULE: return ReportStringInfo(type, buffer, size, GetModuleName());
+    case PORT_INFO_LITTLE_ENDIAN: return ReportBool8Info(type, buffer, size, IsLittleEndian());
+    case PORT_INFO_BIG_ENDIAN: return ReportBool8Info(type, buffer, size, !IsLittleEndian());
     case PORT_INFO_ACCESS_READ:
-    case PORT_INFO_ACCESS_WRITE:
-        return ReportBool8Info(type, buffer, size, true);
+    case PORT_INFO_ACCESS_WRITE: return ReportBool8Info(type, buffer, size, true);
     case PORT_INFO_ACCESS_NA:
-    case PORT_INFO_ACCESS_NI:
-        return ReportBool8Info(type, buffer, size, false);
-    case PORT_INFO_VERSION:
-        return ReportStringInfo(type, buffer, size, BrandingTexts().version);
-    case PORT_INFO_PORTNAME:
-        return ReportStringInfo(type, buffer, size, GetPortName());
-    default:
-        return RetErrMsg(GC_ERR_NOT_IMPLEMENTED, "GetPortInfo: unknown port info command requested");
+    case PORT_INFO_ACCESS_NI: return ReportBool8Info(type, buffer, size, false);
+    case PORT_INFO_VERSION: return ReportStringInfo(type, buffer, size, BrandingTexts().version);
+    case PORT_INFO_PORTNAME: return ReportStringInfo(type, buffer, size, GetPortName());
+    default: return RetErrMsg(GC_ERR_NOT_IMPLEMENTED, "GetPortInfo: unknown port info command requested");
     }
 }
 
@@ -120,8 +108,8 @@ void GenTLRegMapPort::CleanupRegisterStreaming()
     const bool ok = OnCoreRegistersStreamEnd() && OnCustomRegistersStreamEnd();
     if (!ok)
     {
-        TLLOG("Control", TLLOG_ERROR)
-            << "Failure reported during cleanup at the end of register streaming operation." << std::endl;
+        TLLOG("Control", TLLOG_ERROR) << "Failure reported during cleanup at the end of register streaming operation."
+                                      << std::endl;
     }
 }
 

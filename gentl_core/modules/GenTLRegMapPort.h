@@ -38,8 +38,7 @@ public:
 protected:
     GC_ERROR DoReadPort(uint64_t address, void* buffer, size_t& size) override;
     GC_ERROR DoWritePort(uint64_t address, const void* buffer, size_t& size) override;
-    GC_ERROR DoGetPortInfo(GenTL::PORT_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer,
-                           size_t* size) const override;
+    GC_ERROR DoGetPortInfo(GenTL::PORT_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer, size_t* size) const override;
 
     // The framework module's side of the brackets.
     virtual bool OnCoreFeaturesPersistStart() { return true; }

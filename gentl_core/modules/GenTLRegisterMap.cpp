@@ -32,14 +32,11 @@ size_t NumericWidth(RegType type)
     {
     case REG_TYPE_UINT64:
     case REG_TYPE_INT64:
-    case REG_TYPE_FLOAT64:
-        return 8;
+    case REG_TYPE_FLOAT64: return 8;
     case REG_TYPE_UINT32:
     case REG_TYPE_INT32:
-    case REG_TYPE_FLOAT32:
-        return 4;
-    default:
-        return 0;
+    case REG_TYPE_FLOAT32: return 4;
+    default: return 0;
     }
 }
 
@@ -47,8 +44,8 @@ size_t NumericWidth(RegType type)
 // consumer is the one who reaches it, so it gets an error code instead of an abort.
 GC_ERROR NotServed(const char* what, unsigned int id)
 {
-    return RetErrMsg(GC_ERR_NOT_IMPLEMENTED, std::string(what) + " register id " + std::to_string(id) +
-                                                 " is not implemented.");
+    return RetErrMsg(GC_ERR_NOT_IMPLEMENTED,
+                     std::string(what) + " register id " + std::to_string(id) + " is not implemented.");
 }
 GC_ERROR ReadNotServed(unsigned int id)
 {
@@ -66,8 +63,8 @@ GC_ERROR SizeNotServed(unsigned int id)
 
 // ---- Declaration ------------------------------------------------------------------------
 
-void GenTLRegisterMap::AddSimpleRegister(uint64_t address, size_t size, RegAccess access, RegType type,
-                                         unsigned int id, bool variable_size)
+void GenTLRegisterMap::AddSimpleRegister(uint64_t address, size_t size, RegAccess access, RegType type, unsigned int id,
+                                         bool variable_size)
 {
     GENTL_ASSERT_MSG(!finalized, "registers added to a finalized register map");
     GENTL_ASSERT_MSG(access >= REG_RO && access <= REG_RUNTIME_ACCESS, "register access out of range");
@@ -144,32 +141,15 @@ void GenTLRegisterMap::AddRegisterSet(const std::vector<RegisterInfo_>& rows)
     {
         switch (row.type)
         {
-        case REG_TYPE_STRING:
-            AddStringRegister(row.address, row.size, row.access, row.id);
-            break;
-        case REG_TYPE_UINT64:
-            AddUint64Register(row.address, row.access, row.id);
-            break;
-        case REG_TYPE_INT64:
-            AddInt64Register(row.address, row.access, row.id);
-            break;
-        case REG_TYPE_UINT32:
-            AddUint32Register(row.address, row.access, row.id);
-            break;
-        case REG_TYPE_INT32:
-            AddInt32Register(row.address, row.access, row.id);
-            break;
-        case REG_TYPE_FLOAT64:
-            AddFloat64Register(row.address, row.access, row.id);
-            break;
-        case REG_TYPE_FLOAT32:
-            AddFloat32Register(row.address, row.access, row.id);
-            break;
-        case REG_TYPE_RAW:
-            AddRawRegister(row.address, row.size, row.access, row.id, row.variable_size);
-            break;
-        default:
-            GENTL_FAIL("register table row of unknown type");
+        case REG_TYPE_STRING: AddStringRegister(row.address, row.size, row.access, row.id); break;
+        case REG_TYPE_UINT64: AddUint64Register(row.address, row.access, row.id); break;
+        case REG_TYPE_INT64: AddInt64Register(row.address, row.access, row.id); break;
+        case REG_TYPE_UINT32: AddUint32Register(row.address, row.access, row.id); break;
+        case REG_TYPE_INT32: AddInt32Register(row.address, row.access, row.id); break;
+        case REG_TYPE_FLOAT64: AddFloat64Register(row.address, row.access, row.id); break;
+        case REG_TYPE_FLOAT32: AddFloat32Register(row.address, row.access, row.id); break;
+        case REG_TYPE_RAW: AddRawRegister(row.address, row.size, row.access, row.id, row.variable_size); break;
+        default: GENTL_FAIL("register table row of unknown type");
         }
     }
 }
@@ -335,8 +315,8 @@ GC_ERROR GenTLRegisterMap::CheckRequest(uint64_t address, size_t size, bool writ
         return RetErrMsg(GC_ERR_INVALID_ADDRESS, write ? "The write request exceeds bounds of the register map."
                                                        : "The read request exceeds bounds of the register map.");
     if (size == 0)
-        return RetErrMsg(GC_ERR_INVALID_PARAMETER,
-                         write ? "The write request of zero size required." : "The read request of zero size required.");
+        return RetErrMsg(GC_ERR_INVALID_PARAMETER, write ? "The write request of zero size required."
+                                                         : "The read request of zero size required.");
     RegIter last;
     CoveredRange(address, size, first, last);
     stop = std::next(last);
@@ -433,20 +413,13 @@ GC_ERROR GenTLRegisterMap::ReadRegister(size_t offset, size_t size, void* dst, R
 {
     switch (type)
     {
-    case REG_TYPE_STRING:
-        return ReadStringRegister(offset, size, static_cast<uint8_t*>(dst), id);
-    case REG_TYPE_UINT64:
-        return ReadNumRegHelper<uint64_t>(offset, size, dst, id);
-    case REG_TYPE_INT64:
-        return ReadNumRegHelper<int64_t>(offset, size, dst, id);
-    case REG_TYPE_UINT32:
-        return ReadNumRegHelper<uint32_t>(offset, size, dst, id);
-    case REG_TYPE_INT32:
-        return ReadNumRegHelper<int32_t>(offset, size, dst, id);
-    case REG_TYPE_FLOAT64:
-        return ReadNumRegHelper<float64_t>(offset, size, dst, id);
-    case REG_TYPE_FLOAT32:
-        return ReadNumRegHelper<float32_t>(offset, size, dst, id);
+    case REG_TYPE_STRING: return ReadStringRegister(offset, size, static_cast<uint8_t*>(dst), id);
+    case REG_TYPE_UINT64: return ReadNumRegHelper<uint64_t>(offset, size, dst, id);
+    case REG_TYPE_INT64: return ReadNumRegHelper<int64_t>(offset, size, dst, id);
+    case REG_TYPE_UINT32: return ReadNumRegHelper<uint32_t>(offset, size, dst, id);
+    case REG_TYPE_INT32: return ReadNumRegHelper<int32_t>(offset, size, dst, id);
+    case REG_TYPE_FLOAT64: return ReadNumRegHelper<float64_t>(offset, size, dst, id);
+    case REG_TYPE_FLOAT32: return ReadNumRegHelper<float32_t>(offset, size, dst, id);
     case REG_TYPE_RAW:
     {
         RegBytes bytes;
@@ -458,34 +431,26 @@ GC_ERROR GenTLRegisterMap::ReadRegister(size_t offset, size_t size, void* dst, R
         std::memcpy(dst, bytes.data() + offset, size);
         return RetOK();
     }
-    default:
-        GENTL_FAIL("read of a register without a value type");
+    default: GENTL_FAIL("read of a register without a value type");
     }
 }
 
-GC_ERROR GenTLRegisterMap::WriteRegister(size_t offset, size_t size, const void* src, RegType type,
-                                         unsigned int id, bool whole_register, bool read_write)
+GC_ERROR GenTLRegisterMap::WriteRegister(size_t offset, size_t size, const void* src, RegType type, unsigned int id,
+                                         bool whole_register, bool read_write)
 {
     switch (type)
     {
     case REG_TYPE_STRING:
         return WriteStringRegister(offset, size, static_cast<const char*>(src), id, whole_register, read_write);
-    case REG_TYPE_UINT64:
-        return WriteNumRegHelper<uint64_t>(offset, size, src, id, whole_register, read_write);
-    case REG_TYPE_INT64:
-        return WriteNumRegHelper<int64_t>(offset, size, src, id, whole_register, read_write);
-    case REG_TYPE_UINT32:
-        return WriteNumRegHelper<uint32_t>(offset, size, src, id, whole_register, read_write);
-    case REG_TYPE_INT32:
-        return WriteNumRegHelper<int32_t>(offset, size, src, id, whole_register, read_write);
-    case REG_TYPE_FLOAT64:
-        return WriteNumRegHelper<float64_t>(offset, size, src, id, whole_register, read_write);
-    case REG_TYPE_FLOAT32:
-        return WriteNumRegHelper<float32_t>(offset, size, src, id, whole_register, read_write);
+    case REG_TYPE_UINT64: return WriteNumRegHelper<uint64_t>(offset, size, src, id, whole_register, read_write);
+    case REG_TYPE_INT64: return WriteNumRegHelper<int64_t>(offset, size, src, id, whole_register, read_write);
+    case REG_TYPE_UINT32: return WriteNumRegHelper<uint32_t>(offset, size, src, id, whole_register, read_write);
+    case REG_TYPE_INT32: return WriteNumRegHelper<int32_t>(offset, size, src, id, whole_register, read_write);
+    case REG_TYPE_FLOAT64: return WriteNumRegHelper<float64_t>(offset, size, src, id, whole_register, read_write);
+    case REG_TYPE_FLOAT32: return WriteNumRegHelper<float32_t>(offset, size, src, id, whole_register, read_write);
     case REG_TYPE_RAW:
         return WriteRawRegister(offset, size, static_cast<const uint8_t*>(src), id, whole_register, read_write);
-    default:
-        GENTL_FAIL("write of a register without a value type");
+    default: GENTL_FAIL("write of a register without a value type");
     }
 }
 

@@ -38,15 +38,15 @@ constexpr uint32_t CUSTOM_REGID_BASE = 10000;
 // The value type a register is read and written as. Numbers travel in host byte order.
 enum RegType : int32_t
 {
-    REG_TYPE_STRING = 0,  // std::string, any fixed size
+    REG_TYPE_STRING = 0, // std::string, any fixed size
     REG_TYPE_UINT64 = 1,
     REG_TYPE_INT64 = 2,
     REG_TYPE_UINT32 = 3,
     REG_TYPE_INT32 = 4,
     REG_TYPE_FLOAT64 = 5,
     REG_TYPE_FLOAT32 = 6,
-    REG_TYPE_RAW = 7,     // RegBytes, any size, optionally variable
-    REG_TYPE_NONE = 8     // placeholders and lookup probes only
+    REG_TYPE_RAW = 7, // RegBytes, any size, optionally variable
+    REG_TYPE_NONE = 8 // placeholders and lookup probes only
 };
 
 // Only REG_RO and REG_RW are readable, only REG_WO and REG_RW writable; a register
@@ -271,8 +271,8 @@ private:
     bool FindByStart(uint64_t address, size_t& index) const;
     void BuildStartIndex();
 
-    RegisterSet registers;  // while declaring: refuses overlaps
-    RegisterTable table;    // once finalized
+    RegisterSet registers; // while declaring: refuses overlaps
+    RegisterTable table;   // once finalized
     // Open addressing over the start addresses of `table`, at most half full; a slot
     // with index NO_REGISTER is free.
     struct StartSlot
@@ -281,10 +281,10 @@ private:
         uint32_t index;
     };
     static constexpr uint32_t NO_REGISTER = UINT32_MAX;
-    std::vector<StartSlot> start_index;  // empty or a power of two long
-    unsigned int start_shift = 64;       // 64 - log2(start_index.size())
+    std::vector<StartSlot> start_index; // empty or a power of two long
+    unsigned int start_shift = 64;      // 64 - log2(start_index.size())
     uint64_t lowest_address = 0;
-    uint64_t end_address = 0;  // one past the last declared byte
+    uint64_t end_address = 0; // one past the last declared byte
     bool finalized = false;
     bool accept_custom_regs = false;
 };

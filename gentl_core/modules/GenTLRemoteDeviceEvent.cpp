@@ -69,10 +69,10 @@ size_t SaturatingSub(size_t a, size_t b)
 // The header facts of a GigE Vision packet.
 struct GevLayout
 {
-    size_t full_header;  // command header plus the first item's header
+    size_t full_header; // command header plus the first item's header
     size_t item_header;
     uint16_t command;
-    size_t length;       // bytes after the command header
+    size_t length; // bytes after the command header
     size_t first_item_size;
 };
 
@@ -128,9 +128,7 @@ std::vector<unsigned char> GevSinglePacket(const unsigned char* p, size_t item_o
 
 // ---- Common part ----
 
-GenTLRemoteDeviceEvent::GenTLRemoteDeviceEvent() : GenTLEventImpl<RemoteDeviceEventData>(false)
-{
-}
+GenTLRemoteDeviceEvent::GenTLRemoteDeviceEvent() : GenTLEventImpl<RemoteDeviceEventData>(false) {}
 
 bool GenTLRemoteDeviceEvent::AddRemoteDeviceEvents(const void* packet, size_t size)
 {
@@ -214,10 +212,8 @@ GC_ERROR GenTLRemoteDeviceEvent::GetDataInfo(const void* event_buffer, size_t ev
             return RetInvalidEventBuffer();
         return ReportBufferInfo(type, out, out_size, Bytes(event_buffer) + value.offset, value.size);
     }
-    case GenTL::EVENT_DATA_NUMID:
-        return ReportUint64Info(type, out, out_size, ParseEventID(event_buffer, event_size));
-    default:
-        return RetUnknownEventDataInfoCmd();
+    case GenTL::EVENT_DATA_NUMID: return ReportUint64Info(type, out, out_size, ParseEventID(event_buffer, event_size));
+    default: return RetUnknownEventDataInfoCmd();
     }
 }
 
@@ -299,8 +295,7 @@ uint16_t GenTLRemoteDeviceEventGEV::ParseEventID(const void* packet, size_t size
     return ReadBE16(Bytes(packet) + gev_event_id_offset);
 }
 
-GenTLRemoteDeviceEvent::EventDataValue GenTLRemoteDeviceEventGEV::ParseEventValue(const void* packet,
-                                                                                  size_t size) const
+GenTLRemoteDeviceEvent::EventDataValue GenTLRemoteDeviceEventGEV::ParseEventValue(const void* packet, size_t size) const
 {
     GENTL_ASSERT_MSG(packet != nullptr && size >= gev_full_header_size, "Parsing an unverified event packet");
     return EventDataValue{event_data_offset, size - event_data_offset};
@@ -326,7 +321,7 @@ size_t GenTLRemoteDeviceEventU3V::GetMaxValueSize() const
 
 bool GenTLRemoteDeviceEventU3V::VerifyEventPacket(const void* packet, size_t size, bool single) const
 {
-    MARK_UNUSED(single);  // a USB3 Vision event packet holds one event
+    MARK_UNUSED(single); // a USB3 Vision event packet holds one event
     if (packet == nullptr || size > max_event_transfer.load() || size < u3v_min_packet_size)
         return false;
     const unsigned char* p = Bytes(packet);
@@ -346,8 +341,7 @@ uint16_t GenTLRemoteDeviceEventU3V::ParseEventID(const void* packet, size_t size
     return ReadLE16(Bytes(packet) + u3v_event_id_offset);
 }
 
-GenTLRemoteDeviceEvent::EventDataValue GenTLRemoteDeviceEventU3V::ParseEventValue(const void* packet,
-                                                                                  size_t size) const
+GenTLRemoteDeviceEvent::EventDataValue GenTLRemoteDeviceEventU3V::ParseEventValue(const void* packet, size_t size) const
 {
     GENTL_ASSERT_MSG(packet != nullptr && size >= u3v_min_packet_size, "Parsing an unverified event packet");
     return EventDataValue{event_data_offset, size - event_data_offset};
@@ -355,9 +349,7 @@ GenTLRemoteDeviceEvent::EventDataValue GenTLRemoteDeviceEventU3V::ParseEventValu
 
 // ---- Virtual packets ----
 
-GenTLVirtualRemoteDeviceEvent::GenTLVirtualRemoteDeviceEvent(size_t data_size_) : data_size(data_size_)
-{
-}
+GenTLVirtualRemoteDeviceEvent::GenTLVirtualRemoteDeviceEvent(size_t data_size_) : data_size(data_size_) {}
 
 std::vector<unsigned char> GenTLVirtualRemoteDeviceEvent::BuildEventPacket(uint16_t event_id, const void* data,
                                                                            size_t size)
@@ -390,7 +382,7 @@ size_t GenTLVirtualRemoteDeviceEvent::GetMaxEventSize() const
 
 bool GenTLVirtualRemoteDeviceEvent::VerifyEventPacket(const void* packet, size_t size, bool single) const
 {
-    MARK_UNUSED(single);  // a virtual packet holds one event
+    MARK_UNUSED(single); // a virtual packet holds one event
     if (packet == nullptr || size > GetMaxEventSize() || size < VIRT_EVT_HEADER_SIZE)
         return false;
     const unsigned char* p = Bytes(packet);

@@ -21,14 +21,12 @@ bool AbortableSleep::SleepFor(uint64_t ms)
             return !condition.TryConsumeAbort();
         switch (condition.TimedWait(total_seconds - slept))
         {
-        case ConditionVariable::WAIT_ABORTED:
-            return false;
+        case ConditionVariable::WAIT_ABORTED: return false;
         case ConditionVariable::WAIT_FAILED:
             // A condition that cannot wait must not turn into a busy loop or an endless
             // sleep: the sleep ends, short.
             return true;
-        default:
-            break;
+        default: break;
         }
     }
 }

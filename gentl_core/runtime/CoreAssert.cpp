@@ -13,4 +13,4 @@ void AssertionFailed(const char* text, const char* file, int line) noexcept
     std::fflush(stderr);
     std::abort();
 }
-}
+} // namespace GenTLCore

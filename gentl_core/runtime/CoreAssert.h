@@ -11,8 +11,7 @@ namespace GenTLCore
 }
 
 // Asserts `cond`; the message is the condition's own text.
-#define GENTL_ASSERT(cond) \
-    ((cond) ? static_cast<void>(0) : ::GenTLCore::AssertionFailed(#cond, __FILE__, __LINE__))
+#define GENTL_ASSERT(cond) ((cond) ? static_cast<void>(0) : ::GenTLCore::AssertionFailed(#cond, __FILE__, __LINE__))
 
 // Asserts `cond` with an explanatory message instead of the condition's text.
 #define GENTL_ASSERT_MSG(cond, text) \

@@ -366,8 +366,7 @@ void LogErrorCondition(ErrorCondition condition, const std::string& detail)
     GENTL_ASSERT_MSG(condition == ERRCOND_MEMORY_ALLOCATION_FAILED, "Unknown error condition");
     if (!LogEnabled(TLLOG_ERROR))
         return;
-    TLLOG("TLErr", TLLOG_ERROR) << "Memory allocation failed" << (detail.empty() ? "" : ": ") << detail
-                                << std::endl;
+    TLLOG("TLErr", TLLOG_ERROR) << "Memory allocation failed" << (detail.empty() ? "" : ": ") << detail << std::endl;
 }
 
 } // namespace GenTLCore

@@ -41,7 +41,8 @@ public:
     virtual std::string StmID(const std::string& device_unique, const std::string& stream_unique) const = 0;
     virtual std::string SysDisplayName() const = 0;
     virtual std::string ItfDisplayName(const std::string& unique, const std::string& info) const = 0;
-    virtual std::string DevDisplayName(const std::string& unique, const std::string& vendor, const std::string& model) const = 0;
+    virtual std::string DevDisplayName(const std::string& unique, const std::string& vendor,
+                                       const std::string& model) const = 0;
     virtual std::string SingleInstLockName() const = 0;
     virtual bool RelaxedErrorHandling() const = 0;
     virtual bool CleanupOrphannedLibInstance() const = 0;

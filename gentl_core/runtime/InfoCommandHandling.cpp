@@ -19,8 +19,9 @@ namespace
 // A size pointer is required even under relaxed handling: without it nothing tells how
 // much of the caller's buffer may be written. Built into each answer rather than called:
 // string answers are the commonest info calls.
-[[gnu::always_inline]] inline GC_ERROR ReportBytes(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, INFO_DATATYPE datatype,
-                     const void* bytes, size_t needed, const char* too_small_text)
+[[gnu::always_inline]] inline GC_ERROR ReportBytes(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize,
+                                                   INFO_DATATYPE datatype, const void* bytes, size_t needed,
+                                                   const char* too_small_text)
 {
     if (piSize == nullptr)
         return RetInfoFailure(GC_ERR_INVALID_PARAMETER,

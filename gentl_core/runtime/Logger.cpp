@@ -42,9 +42,9 @@ uint64_t GetClockMs()
 
 TLLogMessage::TLLogMessage(const char* tag, unsigned long severity)
 {
-    *this << std::left << std::setw(12) << tag << std::setw(8) << SeverityToStr(severity) << std::right
-          << std::setw(8) << static_cast<unsigned long>(pthread_self()) << std::setw(16) << GetClockMs() << "    "
-          << std::dec << std::setw(0);
+    *this << std::left << std::setw(12) << tag << std::setw(8) << SeverityToStr(severity) << std::right << std::setw(8)
+          << static_cast<unsigned long>(pthread_self()) << std::setw(16) << GetClockMs() << "    " << std::dec
+          << std::setw(0);
 }
 
 TLLogMessage::~TLLogMessage()

@@ -76,11 +76,11 @@ bool ParseLogLevel(const char* text, uint64_t& level);
 
 // Builds and writes one line when the level allows it; the operands after the macro are
 // evaluated only then. Usage: TLLOG("HPool", GenTLCore::TLLOG_INFO) << "text" << std::endl;
-#define TLLOG(tag, severity)                        \
-    if (!::GenTLCore::LogEnabled(severity))         \
-    {                                               \
-    }                                               \
-    else                                            \
+#define TLLOG(tag, severity)                \
+    if (!::GenTLCore::LogEnabled(severity)) \
+    {                                       \
+    }                                       \
+    else                                    \
         ::GenTLCore::TLLogMessage((tag), (severity)).Stream()
 
 #endif

@@ -80,10 +80,7 @@ public:
         }
     }
 
-    SharedPointer(const SharedPointer& other) : pointer(other.pointer), counter(other.counter)
-    {
-        ++*counter;
-    }
+    SharedPointer(const SharedPointer& other) : pointer(other.pointer), counter(other.counter) { ++*counter; }
 
     // Derived-to-base conversion: shares the object and its count.
     template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>

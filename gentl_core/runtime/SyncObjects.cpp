@@ -129,9 +129,7 @@ ScopeNoCancellation::~ScopeNoCancellation()
 
 // ---- SystemWideLock ----
 
-SystemWideLock::SystemWideLock(const std::string& name_) : name(name_), fd(-1)
-{
-}
+SystemWideLock::SystemWideLock(const std::string& name_) : name(name_), fd(-1) {}
 
 SystemWideLock::~SystemWideLock() = default;
 
@@ -149,7 +147,7 @@ bool SystemWideLock::TryLock()
     request.l_type = F_WRLCK;
     request.l_whence = SEEK_SET;
     request.l_start = 0;
-    request.l_len = 0;  // to the end of the file, however long it grows
+    request.l_len = 0; // to the end of the file, however long it grows
     if (fcntl(file, F_SETLK, &request) == -1)
     {
         close(file);

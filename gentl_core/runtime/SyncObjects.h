@@ -30,7 +30,7 @@ public:
     void Unlock() { CORETLRecursiveMutexUnlockInline(&mutex); }
 
 private:
-    void* mutex;  // OS-layer recursive mutex
+    void* mutex; // OS-layer recursive mutex
 };
 
 // A mutex with one condition and an abort mechanism. The waiter holds the mutex
@@ -41,9 +41,9 @@ class ConditionVariable
 public:
     enum WaitResult
     {
-        WAIT_SIGNALLED = 0,  // woken by Signal, or spuriously
+        WAIT_SIGNALLED = 0, // woken by Signal, or spuriously
         WAIT_TIMEOUT = 1,
-        WAIT_ABORTED = 2,    // ended by AbortOne or AbortAll
+        WAIT_ABORTED = 2, // ended by AbortOne or AbortAll
         WAIT_FAILED = 3,
     };
 
@@ -74,8 +74,8 @@ public:
 private:
     WaitResult ResultAfterWake(int32_t os_result);
 
-    void* mutex;      // OS-layer sleep mutex
-    void* condition;  // OS-layer condition
+    void* mutex;     // OS-layer sleep mutex
+    void* condition; // OS-layer condition
     int32_t pending_aborts;
     bool abort_all;
 };
@@ -159,7 +159,7 @@ private:
 class SystemWideLock
 {
 public:
-    explicit SystemWideLock(const std::string& name);  // touches no file
+    explicit SystemWideLock(const std::string& name); // touches no file
     // Does not release a held lock: the owner calls Unlock first.
     ~SystemWideLock();
     SystemWideLock(const SystemWideLock&) = delete;
@@ -184,7 +184,7 @@ class SimpleThread
 {
 public:
     SimpleThread();
-    virtual ~SimpleThread();  // the thread must have been joined
+    virtual ~SimpleThread(); // the thread must have been joined
     SimpleThread(const SimpleThread&) = delete;
     SimpleThread& operator=(const SimpleThread&) = delete;
 
@@ -213,8 +213,8 @@ protected:
 private:
     static unsigned ThreadStartRoutine(void** arg);
 
-    void* thread_handle;  // OS-layer thread handle; null if its allocation failed
-    bool thread_started;  // created and not yet joined
+    void* thread_handle; // OS-layer thread handle; null if its allocation failed
+    bool thread_started; // created and not yet joined
     mutable SimpleLock lock;
     int32_t policy;
     int32_t priority;
@@ -257,7 +257,7 @@ protected:
     void DoThreadWork() override;
 
 private:
-    ThreadExecutor* thr_executor;  // owned
+    ThreadExecutor* thr_executor; // owned
 };
 
 } // namespace GenTLCore

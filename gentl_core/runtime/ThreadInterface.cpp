@@ -37,10 +37,10 @@ struct Block
 
 struct EmulatedRecursiveMutex
 {
-    pthread_mutex_t inner;    // guards count and holder
-    pthread_cond_t released;  // waiters for the count to reach 0
+    pthread_mutex_t inner;   // guards count and holder
+    pthread_cond_t released; // waiters for the count to reach 0
     int32_t count;
-    pthread_t holder;         // 0 while free
+    pthread_t holder; // 0 while free
 };
 
 static_assert(offsetof(Block<pthread_mutex_t>, object) == sizeof(BlockHeader), "unexpected padding");
@@ -141,9 +141,7 @@ int32_t CORETLFree(void* /*context*/, void* block)
     return CORETL_OK;
 }
 
-void IOPrintSystemError()
-{
-}
+void IOPrintSystemError() {}
 
 // ---- sleep mutex ----
 
@@ -354,7 +352,7 @@ int32_t CORETLpThreadRecursiveMutexDestroy(void** handle)
         return CORETL_OK;
     }
     if (KindOf(*handle) == CORETL_KIND_RECURSIVE_MUTEX_NATIVE)
-        return CORETLpThreadSleepMutexDestroy(handle);  // same block layout
+        return CORETLpThreadSleepMutexDestroy(handle); // same block layout
     auto& m = *static_cast<EmulatedRecursiveMutex*>(*handle);
     if (pthread_mutex_destroy(&m.inner) != 0)
         return CORETL_ERR_MUTEX_DESTROY;
@@ -420,7 +418,7 @@ int32_t CORETLpThreadCondTimedwait(void** cond, void** mutex, double seconds)
     // would be misread. The other kinds are passed on untested.
     if (KindOf(*mutex) == CORETL_KIND_RECURSIVE_MUTEX_FUTEX)
         return CORETL_ERR_MUTEX_UNLOCK;
-    if (!(seconds >= 0.0))  // negative or not a number: no limit
+    if (!(seconds >= 0.0)) // negative or not a number: no limit
     {
         if (pthread_cond_wait(AsCond(*cond), AsMutex(*mutex)) != 0)
         {

@@ -27,20 +27,20 @@ namespace GenTLCore
 constexpr int32_t CORETL_OK = 0;
 constexpr int32_t CORETL_ERR_THREAD_CREATE = 2970;
 constexpr int32_t CORETL_ERR_THREAD_JOIN = 2972;
-constexpr int32_t CORETL_ERR_MUTEX_INIT = 2973;    // sleep mutex, native recursive mutex
+constexpr int32_t CORETL_ERR_MUTEX_INIT = 2973; // sleep mutex, native recursive mutex
 constexpr int32_t CORETL_ERR_MUTEX_DESTROY = 2974;
 constexpr int32_t CORETL_ERR_MUTEX_LOCK = 2975;
 // Also: a wait on a mutex of the wrong kind, and an emulated recursive mutex released
 // more often than it was taken.
 constexpr int32_t CORETL_ERR_MUTEX_UNLOCK = 2976;
-constexpr int32_t CORETL_ERR_COND_SIGNAL = 2977;   // signal or broadcast
+constexpr int32_t CORETL_ERR_COND_SIGNAL = 2977; // signal or broadcast
 constexpr int32_t CORETL_ERR_COND_WAIT = 2978;
-constexpr int32_t CORETL_ERR_COND_INIT = 2979;     // also an emulated recursive mutex
+constexpr int32_t CORETL_ERR_COND_INIT = 2979; // also an emulated recursive mutex
 constexpr int32_t CORETL_ERR_COND_DESTROY = 2980;
-constexpr int32_t CORETL_ERR_MUTEX_ATTR = 6000;    // the recursive type cannot be set
+constexpr int32_t CORETL_ERR_MUTEX_ATTR = 6000; // the recursive type cannot be set
 constexpr int32_t CORETL_ERR_ALLOC = 6001;
-constexpr int32_t CORETL_ERR_TIMEOUT = 9400;       // a timed wait ended by its time-out
-constexpr int32_t CORETL_ERR_SCHED = 10001;        // scheduling parameters not read or set
+constexpr int32_t CORETL_ERR_TIMEOUT = 9400; // a timed wait ended by its time-out
+constexpr int32_t CORETL_ERR_SCHED = 10001;  // scheduling parameters not read or set
 
 // Kind codes in the header of the heap blocks.
 constexpr int32_t CORETL_KIND_SLEEP_MUTEX = 2;
@@ -113,8 +113,7 @@ inline int32_t CORETLRecursiveMutexUnlockInline(void** handle)
     if (kind == CORETL_KIND_RECURSIVE_MUTEX_FUTEX)
         return FutexLockRelease(*static_cast<FutexRecursiveLock*>(*handle)) ? CORETL_OK : CORETL_ERR_MUTEX_UNLOCK;
     if (kind == CORETL_KIND_RECURSIVE_MUTEX_NATIVE)
-        return pthread_mutex_unlock(static_cast<pthread_mutex_t*>(*handle)) == 0 ? CORETL_OK
-                                                                                : CORETL_ERR_MUTEX_UNLOCK;
+        return pthread_mutex_unlock(static_cast<pthread_mutex_t*>(*handle)) == 0 ? CORETL_OK : CORETL_ERR_MUTEX_UNLOCK;
     return CORETLpThreadRecursiveMutexUnlock(handle);
 }
 

@@ -152,8 +152,8 @@ GC_ERROR GenTLSrvLogged::GCGetPortURL(PORT_HANDLE hPort, char* sURL, size_t* piS
     return rc;
 }
 
-GC_ERROR GenTLSrvLogged::GCGetPortInfo(PORT_HANDLE hPort, PORT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
-                                       void* pBuffer, size_t* piSize)
+GC_ERROR GenTLSrvLogged::GCGetPortInfo(PORT_HANDLE hPort, PORT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                                       size_t* piSize)
 {
     if (!TraceOn())
         return wrapped->GCGetPortInfo(hPort, iInfoCmd, piType, pBuffer, piSize);
@@ -388,8 +388,8 @@ GC_ERROR GenTLSrvLogged::IFClose(IF_HANDLE hIface)
     return rc;
 }
 
-GC_ERROR GenTLSrvLogged::IFGetInfo(IF_HANDLE hIface, INTERFACE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
-                                   void* pBuffer, size_t* piSize)
+GC_ERROR GenTLSrvLogged::IFGetInfo(IF_HANDLE hIface, INTERFACE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                                   size_t* piSize)
 {
     if (!TraceOn())
         return wrapped->IFGetInfo(hIface, iInfoCmd, piType, pBuffer, piSize);
@@ -508,8 +508,7 @@ GC_ERROR GenTLSrvLogged::DevGetNumDataStreams(DEV_HANDLE hDevice, uint32_t* piNu
     return rc;
 }
 
-GC_ERROR GenTLSrvLogged::DevGetDataStreamID(DEV_HANDLE hDevice, uint32_t iIndex, char* sDataStreamID,
-                                            size_t* piSize)
+GC_ERROR GenTLSrvLogged::DevGetDataStreamID(DEV_HANDLE hDevice, uint32_t iIndex, char* sDataStreamID, size_t* piSize)
 {
     if (!TraceOn())
         return wrapped->DevGetDataStreamID(hDevice, iIndex, sDataStreamID, piSize);
@@ -542,8 +541,8 @@ GC_ERROR GenTLSrvLogged::DevOpenDataStream(DEV_HANDLE hDevice, const char* sData
     return rc;
 }
 
-GC_ERROR GenTLSrvLogged::DevGetInfo(DEV_HANDLE hDevice, DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
-                                    void* pBuffer, size_t* piSize)
+GC_ERROR GenTLSrvLogged::DevGetInfo(DEV_HANDLE hDevice, DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                                    size_t* piSize)
 {
     if (!TraceOn())
         return wrapped->DevGetInfo(hDevice, iInfoCmd, piType, pBuffer, piSize);
@@ -614,8 +613,7 @@ GC_ERROR GenTLSrvLogged::DSFlushQueue(DS_HANDLE hDataStream, ACQ_QUEUE_TYPE iOpe
     return rc;
 }
 
-GC_ERROR GenTLSrvLogged::DSStartAcquisition(DS_HANDLE hDataStream, ACQ_START_FLAGS iStartFlags,
-                                            uint64_t iNumToAcquire)
+GC_ERROR GenTLSrvLogged::DSStartAcquisition(DS_HANDLE hDataStream, ACQ_START_FLAGS iStartFlags, uint64_t iNumToAcquire)
 {
     if (!TraceOn())
         return wrapped->DSStartAcquisition(hDataStream, iStartFlags, iNumToAcquire);
@@ -682,8 +680,7 @@ GC_ERROR GenTLSrvLogged::DSClose(DS_HANDLE hDataStream)
     return rc;
 }
 
-GC_ERROR GenTLSrvLogged::DSRevokeBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, void** pBuffer,
-                                        void** pPrivate)
+GC_ERROR GenTLSrvLogged::DSRevokeBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, void** pBuffer, void** pPrivate)
 {
     if (!TraceOn())
         return wrapped->DSRevokeBuffer(hDataStream, hBuffer, pBuffer, pPrivate);
@@ -756,8 +753,7 @@ GC_ERROR GenTLSrvLogged::GCGetPortURLInfo(PORT_HANDLE hPort, uint32_t iURLIndex,
 }
 
 // The entries are shown as a bare pointer before the call, and their first bytes after it.
-GC_ERROR GenTLSrvLogged::GCReadPortStacked(PORT_HANDLE hPort, PORT_REGISTER_STACK_ENTRY* pEntries,
-                                           size_t* piNumEntries)
+GC_ERROR GenTLSrvLogged::GCReadPortStacked(PORT_HANDLE hPort, PORT_REGISTER_STACK_ENTRY* pEntries, size_t* piNumEntries)
 {
     if (!TraceOn())
         return wrapped->GCReadPortStacked(hPort, pEntries, piNumEntries);
@@ -959,8 +955,7 @@ GC_ERROR GenTLSrvLogged::DSGetFlowInfo(DS_HANDLE hDataStream, uint32_t iFlowInde
     return rc;
 }
 
-GC_ERROR GenTLSrvLogged::DSGetNumBufferSegments(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
-                                                uint32_t* piNumSegments)
+GC_ERROR GenTLSrvLogged::DSGetNumBufferSegments(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint32_t* piNumSegments)
 {
     if (!TraceOn())
         return wrapped->DSGetNumBufferSegments(hDataStream, hBuffer, piNumSegments);
@@ -974,13 +969,12 @@ GC_ERROR GenTLSrvLogged::DSGetNumBufferSegments(DS_HANDLE hDataStream, BUFFER_HA
     return rc;
 }
 
-GC_ERROR GenTLSrvLogged::DSGetBufferSegmentInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
-                                                uint32_t iSegmentIndex, SEGMENT_INFO_CMD iInfoCmd,
-                                                INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+GC_ERROR GenTLSrvLogged::DSGetBufferSegmentInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint32_t iSegmentIndex,
+                                                SEGMENT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                                                size_t* piSize)
 {
     if (!TraceOn())
-        return wrapped->DSGetBufferSegmentInfo(hDataStream, hBuffer, iSegmentIndex, iInfoCmd, piType, pBuffer,
-                                               piSize);
+        return wrapped->DSGetBufferSegmentInfo(hDataStream, hBuffer, iSegmentIndex, iInfoCmd, piType, pBuffer, piSize);
     DeclaredSize declared(piSize);
     TraceLine::Call("DSGetBufferSegmentInfo")
         .Item("hDataStream", Handle(hDataStream))

@@ -38,8 +38,9 @@ TraceLine& TraceLine::Item(const char* label, const std::string& value)
 
 TraceLine& TraceLine::InfoArguments(const GenTL::INFO_DATATYPE* piType, const void* pBuffer, const size_t* piSize)
 {
-    return Item("piType", PointerForm(piType)).Item("pBuffer", PointerForm(pBuffer)).Item("piSize",
-                                                                                          SizePointerValue(piSize));
+    return Item("piType", PointerForm(piType))
+        .Item("pBuffer", PointerForm(pBuffer))
+        .Item("piSize", SizePointerValue(piSize));
 }
 
 TraceLine& TraceLine::InfoResults(const GenTL::INFO_DATATYPE* piType, const void* pBuffer, const size_t* piSize,

@@ -68,13 +68,20 @@ const char* const acq_queue_type_names[] = {
 };
 
 const char* const tl_info_names[] = {
-    "TL_INFO_ID",          "TL_INFO_VENDOR",        "TL_INFO_MODEL",           "TL_INFO_VERSION",
-    "TL_INFO_TLTYPE",      "TL_INFO_NAME",          "TL_INFO_PATHNAME",        "TL_INFO_DISPLAYNAME",
-    "TL_INFO_CHAR_ENCODING", "TL_INFO_GENTL_VER_MAJOR", "TL_INFO_GENTL_VER_MINOR",
+    "TL_INFO_ID",
+    "TL_INFO_VENDOR",
+    "TL_INFO_MODEL",
+    "TL_INFO_VERSION",
+    "TL_INFO_TLTYPE",
+    "TL_INFO_NAME",
+    "TL_INFO_PATHNAME",
+    "TL_INFO_DISPLAYNAME",
+    "TL_INFO_CHAR_ENCODING",
+    "TL_INFO_GENTL_VER_MAJOR",
+    "TL_INFO_GENTL_VER_MINOR",
 };
 
-const char* const interface_info_names[] = {"INTERFACE_INFO_ID", "INTERFACE_INFO_DISPLAYNAME",
-                                            "INTERFACE_INFO_TLTYPE"};
+const char* const interface_info_names[] = {"INTERFACE_INFO_ID", "INTERFACE_INFO_DISPLAYNAME", "INTERFACE_INFO_TLTYPE"};
 
 const char* const device_info_names[] = {
     "DEVICE_INFO_ID",
@@ -161,9 +168,9 @@ const char* const buffer_part_info_names[] = {
 };
 
 const char* const port_info_names[] = {
-    "PORT_INFO_ID",          "PORT_INFO_VENDOR",       "PORT_INFO_MODEL",      "PORT_INFO_TLTYPE",
-    "PORT_INFO_MODULE",      "PORT_INFO_LITTLE_ENDIAN", "PORT_INFO_BIG_ENDIAN", "PORT_INFO_ACCESS_READ",
-    "PORT_INFO_ACCESS_WRITE", "PORT_INFO_ACCESS_NA",    "PORT_INFO_ACCESS_NI",  "PORT_INFO_VERSION",
+    "PORT_INFO_ID",           "PORT_INFO_VENDOR",        "PORT_INFO_MODEL",      "PORT_INFO_TLTYPE",
+    "PORT_INFO_MODULE",       "PORT_INFO_LITTLE_ENDIAN", "PORT_INFO_BIG_ENDIAN", "PORT_INFO_ACCESS_READ",
+    "PORT_INFO_ACCESS_WRITE", "PORT_INFO_ACCESS_NA",     "PORT_INFO_ACCESS_NI",  "PORT_INFO_VERSION",
     "PORT_INFO_PORTNAME",
 };
 
@@ -195,8 +202,8 @@ const char* const event_data_info_names[] = {"EVENT_DATA_ID", "EVENT_DATA_VALUE"
 const char* const flow_info_names[] = {"FLOW_INFO_SIZE"};
 
 const char* const segment_info_names[] = {
-    "SEGMENT_INFO_BASE", "SEGMENT_INFO_SIZE", "SEGMENT_INFO_IS_INCOMPLETE", "SEGMENT_INFO_SIZE_FILLED",
-    "SEGMENT_INFO_DATA_SIZE",
+    "SEGMENT_INFO_BASE",        "SEGMENT_INFO_SIZE",      "SEGMENT_INFO_IS_INCOMPLETE",
+    "SEGMENT_INFO_SIZE_FILLED", "SEGMENT_INFO_DATA_SIZE",
 };
 } // namespace
 

@@ -125,19 +125,15 @@ std::string GenTLInterface::GetDisplayName() const
 
 // ---- Interface information --------------------------------------------------------------
 
-GC_ERROR GenTLInterface::GetInterfaceInfo(INTERFACE_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer,
-                                          size_t* size) const
+GC_ERROR GenTLInterface::GetInterfaceInfo(INTERFACE_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer, size_t* size) const
 {
     ScopeLock<SimpleLock> guard(GetInstLock());
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
         switch (cmd)
         {
-        case INTERFACE_INFO_ID:
-            return ReportStringInfo(type, buffer, size, module_id);
-        case INTERFACE_INFO_DISPLAYNAME:
-            return ReportStringInfo(type, buffer, size, GetDisplayName());
-        case INTERFACE_INFO_TLTYPE:
-            return ReportStringInfo(type, buffer, size, GetBranding()->TLTypeName());
+        case INTERFACE_INFO_ID: return ReportStringInfo(type, buffer, size, module_id);
+        case INTERFACE_INFO_DISPLAYNAME: return ReportStringInfo(type, buffer, size, GetDisplayName());
+        case INTERFACE_INFO_TLTYPE: return ReportStringInfo(type, buffer, size, GetBranding()->TLTypeName());
         default:
             if (cmd >= INTERFACE_INFO_CUSTOM_ID)
                 return GetInterfaceInfoCustom(cmd, type, buffer, size);
@@ -273,8 +269,8 @@ GC_ERROR GenTLInterface::DeviceDiscoveryWorker(bool update, uint64_t timeout, co
 }
 
 // Runs under the Interface lock on an open Interface.
-GC_ERROR GenTLInterface::DiscoverUnchecked(const char* operation, bool update, uint64_t timeout,
-                                           const std::string& key, const std::string& value)
+GC_ERROR GenTLInterface::DiscoverUnchecked(const char* operation, bool update, uint64_t timeout, const std::string& key,
+                                           const std::string& value)
 {
     TLLOG("DevDisc", TLLOG_INFO) << "Started new device discovery procedure" << (update ? " including" : " without")
                                  << " update of the published device list" << std::endl;
@@ -413,9 +409,7 @@ GC_ERROR GenTLInterface::DoReadRegister(unsigned int id, std::string& value)
     case REG_DEVICE_VENDOR_NAME:
     case REG_DEVICE_MODEL_NAME:
     case REG_DEVICE_SERIAL_NUMBER:
-    case REG_DEVICE_USER_ID:
-        selected = GetSelectedDevice();
-        break;
+    case REG_DEVICE_USER_ID: selected = GetSelectedDevice(); break;
     default: return GenTLModule::DoReadRegister(id, value);
     }
     value.clear();
@@ -449,9 +443,7 @@ GC_ERROR GenTLInterface::DoReadRegister(unsigned int id, uint32_t& value)
     case REG_DEVICE_ACCESS_STATUS:
     case REG_DEVICE_USER_ID_AVAILABLE:
     case REG_DEVICE_TL_VERSION_MAJOR:
-    case REG_DEVICE_TL_VERSION_MINOR:
-        selected = GetSelectedDevice();
-        break;
+    case REG_DEVICE_TL_VERSION_MINOR: selected = GetSelectedDevice(); break;
     default: return GenTLModule::DoReadRegister(id, value);
     }
     value = 0;
@@ -496,8 +488,6 @@ GC_ERROR GenTLInterface::Connect()
     return GC_ERR_SUCCESS;
 }
 
-void GenTLInterface::Disconnect()
-{
-}
+void GenTLInterface::Disconnect() {}
 
 } // namespace GenTLCore

@@ -104,8 +104,8 @@ protected:
     GC_ERROR DoWriteRegister(unsigned int id, uint32_t value) override;
 
     // Interface info commands of 1000 and above.
-    virtual GC_ERROR GetInterfaceInfoCustom(GenTL::INTERFACE_INFO_CMD cmd, GenTL::INFO_DATATYPE* type,
-                                            void* buffer, size_t* size) const;
+    virtual GC_ERROR GetInterfaceInfoCustom(GenTL::INTERFACE_INFO_CMD cmd, GenTL::INFO_DATATYPE* type, void* buffer,
+                                            size_t* size) const;
     // Fills the empty `tags` with one tag per device present now; all ones means no limit.
     // A producer that listens for answers sleeps on DiscoveryListening.
     virtual GC_ERROR ListCurrentDevices(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t timeout) = 0;

@@ -275,26 +275,18 @@ GC_ERROR GenTLLocalDevice::GetDeviceInfo(DEVICE_INFO_CMD cmd, INFO_DATATYPE* typ
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
         switch (cmd)
         {
-        case DEVICE_INFO_ID:
-            return ReportStringInfo(type, buffer, size, module_id);
-        case DEVICE_INFO_VENDOR:
-            return ReportStringInfo(type, buffer, size, dev_tag->GetVendor());
-        case DEVICE_INFO_MODEL:
-            return ReportStringInfo(type, buffer, size, dev_tag->GetModel());
-        case DEVICE_INFO_TLTYPE:
-            return ReportStringInfo(type, buffer, size, GetBranding()->TLTypeName());
-        case DEVICE_INFO_DISPLAYNAME:
-            return ReportStringInfo(type, buffer, size, GetDisplayName());
-        case DEVICE_INFO_ACCESS_STATUS:
-            return ReportInt32Info(type, buffer, size, AccessStatusLocked());
+        case DEVICE_INFO_ID: return ReportStringInfo(type, buffer, size, module_id);
+        case DEVICE_INFO_VENDOR: return ReportStringInfo(type, buffer, size, dev_tag->GetVendor());
+        case DEVICE_INFO_MODEL: return ReportStringInfo(type, buffer, size, dev_tag->GetModel());
+        case DEVICE_INFO_TLTYPE: return ReportStringInfo(type, buffer, size, GetBranding()->TLTypeName());
+        case DEVICE_INFO_DISPLAYNAME: return ReportStringInfo(type, buffer, size, GetDisplayName());
+        case DEVICE_INFO_ACCESS_STATUS: return ReportInt32Info(type, buffer, size, AccessStatusLocked());
         case DEVICE_INFO_USER_DEFINED_NAME:
             if (!dev_tag->SupportsUserID())
                 return RetErrMsg(GC_ERR_NOT_AVAILABLE, "GetDeviceInfo: user defined name not supported by the device");
             return ReportStringInfo(type, buffer, size, GetCurrentUserID());
-        case DEVICE_INFO_SERIAL_NUMBER:
-            return ReportStringInfo(type, buffer, size, dev_tag->GetSerialNumber());
-        case DEVICE_INFO_VERSION:
-            return ReportStringInfo(type, buffer, size, dev_tag->GetVersion());
+        case DEVICE_INFO_SERIAL_NUMBER: return ReportStringInfo(type, buffer, size, dev_tag->GetSerialNumber());
+        case DEVICE_INFO_VERSION: return ReportStringInfo(type, buffer, size, dev_tag->GetVersion());
         case DEVICE_INFO_TIMESTAMP_FREQUENCY:
         {
             uint64_t frequency = 0;

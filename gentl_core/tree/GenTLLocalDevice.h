@@ -44,8 +44,7 @@ public:
     std::string GetDisplayName() const;
 
     // DevGetInfo, and IFGetDeviceInfo through the Interface.
-    GC_ERROR GetDeviceInfo(GenTL::DEVICE_INFO_CMD cmd, GenTL::INFO_DATATYPE* type, void* buffer,
-                           size_t* size) const;
+    GC_ERROR GetDeviceInfo(GenTL::DEVICE_INFO_CMD cmd, GenTL::INFO_DATATYPE* type, void* buffer, size_t* size) const;
     // 0 while closed.
     GC_ERROR GetNumDataStreams(uint32_t* num_streams) const;
     GC_ERROR GetDataStreamID(uint32_t index, char* id, size_t* size) const;

@@ -39,8 +39,8 @@ public:
     // How the owner relates tags to its children.
     struct Hooks_
     {
-        const char* noun;     // "interface", "device": for the log lines
-        const char* article;  // "An", "A"
+        const char* noun;    // "interface", "device": for the log lines
+        const char* article; // "An", "A"
         // Whether `module` is the child `tag` denotes.
         std::function<bool(const Module& module, const Tag* tag)> is_same;
         // Called for a listed child that `tag` reports again; may be empty.
@@ -74,7 +74,8 @@ public:
     // Whether `module` is still one of the children (not erased or replaced meanwhile).
     bool Contains(const Module* module) const
     {
-        return std::any_of(all.begin(), all.end(), [module](const SharedPointer<Module>& m) { return m.get() == module; });
+        return std::any_of(all.begin(), all.end(),
+                           [module](const SharedPointer<Module>& m) { return m.get() == module; });
     }
     bool Empty() const { return all.empty(); }
     void Clear()
@@ -136,8 +137,8 @@ public:
             if (known != all.end())
             {
                 const std::string id = (*known)->GetID();
-                TLLOG("DevDisc", TLLOG_INFO) << "The " << hooks.noun << " is already in the list as " << id
-                                             << ", skipping." << std::endl;
+                TLLOG("DevDisc", TLLOG_INFO)
+                    << "The " << hooks.noun << " is already in the list as " << id << ", skipping." << std::endl;
                 found.insert(id);
                 if (hooks.rediscovered)
                     hooks.rediscovered(**known, tag.get());
@@ -160,8 +161,8 @@ public:
             TLLOG("DevDisc", TLLOG_INFO) << "Added the " << hooks.noun << " to the list as " << id << std::endl;
         }
 
-        TLLOG("DevDisc", TLLOG_INFO) << "Checking for existing " << hooks.noun
-                                     << " objects that were not rediscovered" << std::endl;
+        TLLOG("DevDisc", TLLOG_INFO) << "Checking for existing " << hooks.noun << " objects that were not rediscovered"
+                                     << std::endl;
         for (size_t i = 0; i < all.size();)
         {
             Module& module = *all[i];

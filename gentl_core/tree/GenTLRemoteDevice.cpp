@@ -46,7 +46,8 @@ std::string GenTLRemoteDevice::GetSimpleID() const
 GC_ERROR GenTLRemoteDevice::DoOpen()
 {
     if (IsRetired())
-        return RetErrMsg(GC_ERR_INVALID_HANDLE, "DevGetPort: the device was closed while its remote port was requested");
+        return RetErrMsg(GC_ERR_INVALID_HANDLE,
+                         "DevGetPort: the device was closed while its remote port was requested");
     return GC_ERR_SUCCESS;
 }
 
@@ -55,31 +56,19 @@ GC_ERROR GenTLRemoteDevice::DoGetPortInfo(PORT_INFO_CMD cmd, INFO_DATATYPE* type
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
         switch (cmd)
         {
-        case PORT_INFO_ID:
-            return ReportStringInfo(type, buffer, size, GetID());
-        case PORT_INFO_VENDOR:
-            return ReportStringInfo(type, buffer, size, dev_tag->GetVendor());
-        case PORT_INFO_MODEL:
-            return ReportStringInfo(type, buffer, size, dev_tag->GetModel());
-        case PORT_INFO_TLTYPE:
-            return ReportStringInfo(type, buffer, size, GetBranding()->TLTypeName());
+        case PORT_INFO_ID: return ReportStringInfo(type, buffer, size, GetID());
+        case PORT_INFO_VENDOR: return ReportStringInfo(type, buffer, size, dev_tag->GetVendor());
+        case PORT_INFO_MODEL: return ReportStringInfo(type, buffer, size, dev_tag->GetModel());
+        case PORT_INFO_TLTYPE: return ReportStringInfo(type, buffer, size, GetBranding()->TLTypeName());
         case PORT_INFO_MODULE:
-        case PORT_INFO_PORTNAME:
-            return ReportStringInfo(type, buffer, size, REMOTE_MODULE_NAME);
-        case PORT_INFO_LITTLE_ENDIAN:
-            return ReportBool8Info(type, buffer, size, IsLittleEndianPort());
-        case PORT_INFO_BIG_ENDIAN:
-            return ReportBool8Info(type, buffer, size, !IsLittleEndianPort());
-        case PORT_INFO_ACCESS_READ:
-            return ReportBool8Info(type, buffer, size, !IsDead());
-        case PORT_INFO_ACCESS_WRITE:
-            return ReportBool8Info(type, buffer, size, !IsDead() && IsWritablePort());
-        case PORT_INFO_ACCESS_NA:
-            return ReportBool8Info(type, buffer, size, IsDead());
-        case PORT_INFO_ACCESS_NI:
-            return ReportBool8Info(type, buffer, size, false);
-        case PORT_INFO_VERSION:
-            return ReportStringInfo(type, buffer, size, dev_tag->GetVersion());
+        case PORT_INFO_PORTNAME: return ReportStringInfo(type, buffer, size, REMOTE_MODULE_NAME);
+        case PORT_INFO_LITTLE_ENDIAN: return ReportBool8Info(type, buffer, size, IsLittleEndianPort());
+        case PORT_INFO_BIG_ENDIAN: return ReportBool8Info(type, buffer, size, !IsLittleEndianPort());
+        case PORT_INFO_ACCESS_READ: return ReportBool8Info(type, buffer, size, !IsDead());
+        case PORT_INFO_ACCESS_WRITE: return ReportBool8Info(type, buffer, size, !IsDead() && IsWritablePort());
+        case PORT_INFO_ACCESS_NA: return ReportBool8Info(type, buffer, size, IsDead());
+        case PORT_INFO_ACCESS_NI: return ReportBool8Info(type, buffer, size, false);
+        case PORT_INFO_VERSION: return ReportStringInfo(type, buffer, size, dev_tag->GetVersion());
         default:
             return RetErrMsg(GC_ERR_NOT_IMPLEMENTED,
                              "GetPortInfo: unknown port info command requested for remote device");
@@ -89,9 +78,7 @@ GC_ERROR GenTLRemoteDevice::DoGetPortInfo(PORT_INFO_CMD cmd, INFO_DATATYPE* type
 
 // ---- GenTLVirtualRemoteDevice -------------------------------------------------------------
 
-GenTLVirtualRemoteDevice::GenTLVirtualRemoteDevice(const SharedPointer<DeviceTag>& tag) : GenTLRemoteDevice(tag)
-{
-}
+GenTLVirtualRemoteDevice::GenTLVirtualRemoteDevice(const SharedPointer<DeviceTag>& tag) : GenTLRemoteDevice(tag) {}
 
 GenTLVirtualRemoteDevice::~GenTLVirtualRemoteDevice()
 {
@@ -142,9 +129,7 @@ bool GenTLVirtualRemoteDevice::DoViewStringRegister(unsigned int id, std::string
 
 // ---- GenTLGenuineRemoteDevice -------------------------------------------------------------
 
-GenTLGenuineRemoteDevice::GenTLGenuineRemoteDevice(const SharedPointer<DeviceTag>& tag) : GenTLRemoteDevice(tag)
-{
-}
+GenTLGenuineRemoteDevice::GenTLGenuineRemoteDevice(const SharedPointer<DeviceTag>& tag) : GenTLRemoteDevice(tag) {}
 
 GenTLGenuineRemoteDevice::~GenTLGenuineRemoteDevice()
 {

@@ -43,8 +43,7 @@ public:
 
 protected:
     GC_ERROR DoOpen() override;
-    GC_ERROR DoGetPortInfo(GenTL::PORT_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer,
-                           size_t* size) const override;
+    GC_ERROR DoGetPortInfo(GenTL::PORT_INFO_CMD cmd, INFO_DATATYPE* type, void* buffer, size_t* size) const override;
 
     virtual bool IsLittleEndianPort() const = 0;
     virtual bool IsWritablePort() const = 0;

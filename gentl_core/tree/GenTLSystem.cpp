@@ -133,16 +133,11 @@ GC_ERROR GenTLSystem::GetSystemInfo(GenTL::TL_INFO_CMD cmd, GenTL::INFO_DATATYPE
     return AnswerOrOutOfMemory([&]() -> GC_ERROR {
         switch (cmd)
         {
-        case GenTL::TL_INFO_ID:
-            return ReportStringInfo(type, buffer, size, module_id);
-        case GenTL::TL_INFO_VENDOR:
-            return ReportStringInfo(type, buffer, size, BrandingTexts().vendor);
-        case GenTL::TL_INFO_MODEL:
-            return ReportStringInfo(type, buffer, size, BrandingTexts().model);
-        case GenTL::TL_INFO_VERSION:
-            return ReportStringInfo(type, buffer, size, BrandingTexts().version);
-        case GenTL::TL_INFO_TLTYPE:
-            return ReportStringInfo(type, buffer, size, BrandingTexts().tl_type);
+        case GenTL::TL_INFO_ID: return ReportStringInfo(type, buffer, size, module_id);
+        case GenTL::TL_INFO_VENDOR: return ReportStringInfo(type, buffer, size, BrandingTexts().vendor);
+        case GenTL::TL_INFO_MODEL: return ReportStringInfo(type, buffer, size, BrandingTexts().model);
+        case GenTL::TL_INFO_VERSION: return ReportStringInfo(type, buffer, size, BrandingTexts().version);
+        case GenTL::TL_INFO_TLTYPE: return ReportStringInfo(type, buffer, size, BrandingTexts().tl_type);
         case GenTL::TL_INFO_NAME:
         {
             const std::string name = FilenameFromPath(GetCtiPath());
@@ -153,18 +148,12 @@ GC_ERROR GenTLSystem::GetSystemInfo(GenTL::TL_INFO_CMD cmd, GenTL::INFO_DATATYPE
             const std::string path = GetCtiPath();
             return path.empty() ? RetNoProducerPath() : ReportStringInfo(type, buffer, size, path);
         }
-        case GenTL::TL_INFO_DISPLAYNAME:
-            return ReportStringInfo(type, buffer, size, GetDisplayName());
-        case GenTL::TL_INFO_CHAR_ENCODING:
-            return ReportInt32Info(type, buffer, size, GenTL::TL_CHAR_ENCODING_UTF8);
-        case GenTL::TL_INFO_GENTL_VER_MAJOR:
-            return ReportUint32Info(type, buffer, size, GENTL_VERSION_MAJOR);
-        case GenTL::TL_INFO_GENTL_VER_MINOR:
-            return ReportUint32Info(type, buffer, size, GENTL_VERSION_MINOR);
-        case TL_INFO_CORE_NAME:
-            return ReportStringInfo(type, buffer, size, "gentl_core");
-        case TL_INFO_CORE_VALUE:
-            return ReportUint32Info(type, buffer, size, 0);
+        case GenTL::TL_INFO_DISPLAYNAME: return ReportStringInfo(type, buffer, size, GetDisplayName());
+        case GenTL::TL_INFO_CHAR_ENCODING: return ReportInt32Info(type, buffer, size, GenTL::TL_CHAR_ENCODING_UTF8);
+        case GenTL::TL_INFO_GENTL_VER_MAJOR: return ReportUint32Info(type, buffer, size, GENTL_VERSION_MAJOR);
+        case GenTL::TL_INFO_GENTL_VER_MINOR: return ReportUint32Info(type, buffer, size, GENTL_VERSION_MINOR);
+        case TL_INFO_CORE_NAME: return ReportStringInfo(type, buffer, size, "gentl_core");
+        case TL_INFO_CORE_VALUE: return ReportUint32Info(type, buffer, size, 0);
         default:
             if (cmd >= GenTL::TL_INFO_CUSTOM_ID)
                 return GetSystemInfoCustom(cmd, type, buffer, size);

@@ -50,8 +50,8 @@ public:
     // TLGetNumInterfaces, TLGetInterfaceID, TLGetInterfaceInfo: the published interfaces only.
     GC_ERROR GetNumInterfaces(uint32_t* num_interfaces) const;
     GC_ERROR GetInterfaceID(uint32_t index, char* id, size_t* size) const;
-    GC_ERROR GetInterfaceInfo(const char* id, GenTL::INTERFACE_INFO_CMD cmd, GenTL::INFO_DATATYPE* type,
-                              void* buffer, size_t* size) const;
+    GC_ERROR GetInterfaceInfo(const char* id, GenTL::INTERFACE_INFO_CMD cmd, GenTL::INFO_DATATYPE* type, void* buffer,
+                              size_t* size) const;
     // TLOpenInterface, with the library lock and the System lock held by the caller. Any
     // known interface, published or not, by exact or alternative ID; discovers (without
     // publishing) when it is missing or dead. `itf` must be empty on entry.

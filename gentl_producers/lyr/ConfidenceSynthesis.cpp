@@ -58,7 +58,8 @@ struct DistanceConfidenceLoop
     {
         if (amp != nullptr)
             for (uint64_t i = 0; i < n; ++i)
-                out[i] = Pixel(LoadSample<uint16_t>(in + 2 * i), AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i)));
+                out[i] =
+                    Pixel(LoadSample<uint16_t>(in + 2 * i), AmplitudeConfidence(LoadSample<uint16_t>(amp + 2 * i)));
         else
             for (uint64_t i = 0; i < n; ++i)
                 out[i] = Pixel(LoadSample<uint16_t>(in + 2 * i), CONFIDENCE_NO_AMPLITUDE);
@@ -204,8 +205,7 @@ LYR_V2_BUILD void ConfidencePassV2(const uint8_t* in, const uint8_t* amp, uint8_
                                                 : _mm_set1_epi8(static_cast<char>(CONFIDENCE_NO_AMPLITUDE));
         Store16(out + i, ConfidenceOf16(d0, d1, measured));
     }
-    Source::Scalar::Run(in + 2 * wide_end, with_amplitude ? amp + 2 * wide_end : nullptr, out + wide_end,
-                        n - wide_end);
+    Source::Scalar::Run(in + 2 * wide_end, with_amplitude ? amp + 2 * wide_end : nullptr, out + wide_end, n - wide_end);
 }
 
 template <class Source, bool with_amplitude>
@@ -217,13 +217,11 @@ LYR_AVX2_BUILD void ConfidencePassAvx2(const uint8_t* in, const uint8_t* amp, ui
     {
         const __m256i d0 = _mm256_xor_si256(Load32(in + 2 * i), flip);
         const __m256i d1 = _mm256_xor_si256(Load32(in + 2 * i + 32), flip);
-        const __m256i measured = with_amplitude
-                                     ? MeasuredOf32(Load32(amp + 2 * i), Load32(amp + 2 * i + 32))
-                                     : _mm256_set1_epi8(static_cast<char>(CONFIDENCE_NO_AMPLITUDE));
+        const __m256i measured = with_amplitude ? MeasuredOf32(Load32(amp + 2 * i), Load32(amp + 2 * i + 32))
+                                                : _mm256_set1_epi8(static_cast<char>(CONFIDENCE_NO_AMPLITUDE));
         Store32(out + i, ConfidenceOf32(d0, d1, measured));
     }
-    Source::Scalar::Run(in + 2 * wide_end, with_amplitude ? amp + 2 * wide_end : nullptr, out + wide_end,
-                        n - wide_end);
+    Source::Scalar::Run(in + 2 * wide_end, with_amplitude ? amp + 2 * wide_end : nullptr, out + wide_end, n - wide_end);
 }
 
 // The copies and the confidence in one pass, each sample loaded once: what a frame
@@ -307,8 +305,7 @@ void SynthesizeConfidence(const uint8_t* in, const uint8_t* amp, uint8_t* out, u
         if (amp != nullptr)
             return ConfidencePassV2<Source, true>(in, amp, out, n);
         return ConfidencePassV2<Source, false>(in, nullptr, out, n);
-    case SampleLoopBuild::Baseline:
-        break;
+    case SampleLoopBuild::Baseline: break;
     }
 #endif
     SampleLoopBuildsDetail::RunBaseline<typename Source::Scalar>(in, amp, out, n);
@@ -340,8 +337,7 @@ void CopyDistanceAmplitudeWithConfidence(const uint8_t* distance, const uint8_t*
     case SampleLoopBuild::X86_64_V2:
         // A confidence pass of its own costs 16-byte vectors more than the cache saves.
         return CopyWithConfidenceV2(distance, amp, distance_out, amp_out, out, n);
-    case SampleLoopBuild::Baseline:
-        break;
+    case SampleLoopBuild::Baseline: break;
     }
 #endif
     CopyWithConfidenceInBlocks(distance, amp, distance_out, amp_out, out, n);

@@ -37,7 +37,7 @@ public:
         uint16_t second_port = 0;
         std::array<uint8_t, 4> second_address{};
         uint16_t third_port = 0;
-        std::string stream_file_name;  // empty for cameras
+        std::string stream_file_name; // empty for cameras
     };
 
     // Reads the record; it is not kept.
@@ -76,7 +76,7 @@ private:
     // The remote device and the wrapper read the description outside the Interface lock
     // that rediscovery holds while it updates it.
     mutable std::mutex mutex;
-    Description_ description;  // under `mutex`
+    Description_ description; // under `mutex`
 };
 
 } // namespace Lyr

@@ -18,9 +18,9 @@ constexpr size_t XML_SHA1_SIZE = 20;
 
 struct EmbeddedXmlData_
 {
-    const unsigned char* text;  // the document's exact bytes, without a terminating NUL
+    const unsigned char* text; // the document's exact bytes, without a terminating NUL
     size_t size;
-    const unsigned char* sha1;  // 20 bytes, SHA1 of text[0, size)
+    const unsigned char* sha1; // 20 bytes, SHA1 of text[0, size)
     const char* file_name;
 };
 

@@ -36,9 +36,8 @@ Entry MakeEntry(XmlDocument document)
 const Entry& Get(XmlDocument document)
 {
     static const Entry entries[] = {
-        MakeEntry(XmlDocument::System),     MakeEntry(XmlDocument::Interface),
-        MakeEntry(XmlDocument::LocalDevice), MakeEntry(XmlDocument::DataStream),
-        MakeEntry(XmlDocument::RemoteDevice),
+        MakeEntry(XmlDocument::System),     MakeEntry(XmlDocument::Interface),    MakeEntry(XmlDocument::LocalDevice),
+        MakeEntry(XmlDocument::DataStream), MakeEntry(XmlDocument::RemoteDevice),
     };
     const int index = static_cast<int>(document);
     GENTL_ASSERT_MSG(index >= 0 && index <= 4, "known XML document");

@@ -39,10 +39,8 @@ bool IsHandledChannel(uint32_t id)
     case CH_CONFIDENCE:
     case CH_COLOR:
     case CH_RAW:
-    case CH_PIXEL_FLAGS:
-        return true;
-    default:
-        return false;
+    case CH_PIXEL_FLAGS: return true;
+    default: return false;
     }
 }
 
@@ -104,19 +102,14 @@ uint64_t CoordinateSampleSize(uint32_t format)
 {
     switch (format)
     {
-    case TZA_DataFormatUInt8:
-        return 1;
+    case TZA_DataFormatUInt8: return 1;
     case TZA_DataFormatUInt16:
-    case TZA_DataFormatSInt16:
-        return 2;
+    case TZA_DataFormatSInt16: return 2;
     case TZA_DataFormatUInt32:
     case TZA_DataFormatSInt32:
-    case TZA_DataFormatFloat32:
-        return 4;
-    case TZA_DataFormatFloat64:
-        return 8;
-    default:
-        return 0;
+    case TZA_DataFormatFloat32: return 4;
+    case TZA_DataFormatFloat64: return 8;
+    default: return 0;
     }
 }
 
@@ -184,26 +177,13 @@ void CoordinatesToFloat(const TZA_Channel& c, uint8_t* out, uint64_t n)
         else
             RunSampleLoop<SamplesToFloat<int16_t>>(in, out, n);
         break;
-    case TZA_DataFormatUInt8:
-        RunSampleLoop<SamplesToFloat<uint8_t>>(in, out, n);
-        break;
-    case TZA_DataFormatUInt16:
-        RunSampleLoop<SamplesToFloat<uint16_t>>(in, out, n);
-        break;
-    case TZA_DataFormatUInt32:
-        RunSampleLoop<SamplesToFloat<uint32_t>>(in, out, n);
-        break;
-    case TZA_DataFormatSInt32:
-        RunSampleLoop<SamplesToFloat<int32_t>>(in, out, n);
-        break;
-    case TZA_DataFormatFloat32:
-        std::memcpy(out, in, n * 4);
-        break;
-    case TZA_DataFormatFloat64:
-        RunSampleLoop<SamplesToFloat<double>>(in, out, n);
-        break;
-    default:
-        GENTL_ASSERT_MSG(false, "coordinate format checked before conversion");
+    case TZA_DataFormatUInt8: RunSampleLoop<SamplesToFloat<uint8_t>>(in, out, n); break;
+    case TZA_DataFormatUInt16: RunSampleLoop<SamplesToFloat<uint16_t>>(in, out, n); break;
+    case TZA_DataFormatUInt32: RunSampleLoop<SamplesToFloat<uint32_t>>(in, out, n); break;
+    case TZA_DataFormatSInt32: RunSampleLoop<SamplesToFloat<int32_t>>(in, out, n); break;
+    case TZA_DataFormatFloat32: std::memcpy(out, in, n * 4); break;
+    case TZA_DataFormatFloat64: RunSampleLoop<SamplesToFloat<double>>(in, out, n); break;
+    default: GENTL_ASSERT_MSG(false, "coordinate format checked before conversion");
     }
 }
 
@@ -224,7 +204,7 @@ struct SwapColourPixels
 
 enum class PartKind
 {
-    Unreadable,  // the channel's data does not hold what its header claims
+    Unreadable, // the channel's data does not hold what its header claims
     Coordinates,
     SwappedColour,
     Copy
@@ -264,17 +244,12 @@ void WritePart(const TZA_Channel& c, const PartPlan& plan, uint8_t* out)
         return;
     switch (plan.kind)
     {
-    case PartKind::Coordinates:
-        CoordinatesToFloat(c, out, PixelCount(c));
-        break;
+    case PartKind::Coordinates: CoordinatesToFloat(c, out, PixelCount(c)); break;
     case PartKind::SwappedColour:
         RunSampleLoop<SwapColourPixels>(static_cast<const uint8_t*>(c.data), out, plan.size / 3);
         break;
-    case PartKind::Copy:
-        std::memcpy(out, c.data, plan.size);
-        break;
-    case PartKind::Unreadable:
-        break;
+    case PartKind::Copy: std::memcpy(out, c.data, plan.size); break;
+    case PartKind::Unreadable: break;
     }
 }
 
@@ -283,15 +258,14 @@ void WritePart(const TZA_Channel& c, const PartPlan& plan, uint8_t* out)
 // when the source cannot be read.
 struct ConfidenceSources
 {
-    const TZA_Channel* channel = nullptr;  // the distance, or else the Z channel
+    const TZA_Channel* channel = nullptr; // the distance, or else the Z channel
     const uint8_t* in = nullptr;
     const uint8_t* amp = nullptr;
     bool from_distance = false;
     uint64_t n = 0;
 };
 
-ConfidenceSources FindConfidenceSources(const TZA_Channel* distance, const TZA_Channel* z,
-                                        const TZA_Channel* amplitude)
+ConfidenceSources FindConfidenceSources(const TZA_Channel* distance, const TZA_Channel* z, const TZA_Channel* amplitude)
 {
     ConfidenceSources sources;
     const TZA_Channel& source = distance != nullptr ? *distance : *z;
@@ -388,8 +362,8 @@ void ConvertFrame(const TZA_Frame& frame, uint8_t* base, uint64_t buffer_size, F
     // The layout comes first and the samples after, so that parts can be written
     // together in one pass where they come from the same pixels.
     uint64_t offset = 0;
-    bool cut = false;      // something was left out for lack of space
-    bool missing = false;  // a channel's data could not be read
+    bool cut = false;     // something was left out for lack of space
+    bool missing = false; // a channel's data could not be read
     for (uint32_t j = 0; j < count; ++j)
     {
         const TZA_Channel& c = *frame.channels[j];
@@ -496,58 +470,38 @@ uint64_t PixelFormatOf(uint32_t id, uint32_t format)
 {
     switch (id)
     {
-    case CH_X:
-        return 0x012000BD;  // Coord3D_A32f
-    case CH_Y:
-        return 0x012000BE;  // Coord3D_B32f
-    case CH_Z:
-        return 0x012000BF;  // Coord3D_C32f
+    case CH_X: return 0x012000BD; // Coord3D_A32f
+    case CH_Y: return 0x012000BE; // Coord3D_B32f
+    case CH_Z: return 0x012000BF; // Coord3D_C32f
     case CH_CONFIDENCE:
         switch (format)
         {
-        case 17:
-            return PFNC_CONFIDENCE8;
-        case 18:
-            return 0x011000C7;  // Confidence16
-        case 52:
-            return 0x012000C8;  // Confidence32f
-        default:
-            return 0;  // no PFNC confidence format; delivered unchanged without one
+        case 17: return PFNC_CONFIDENCE8;
+        case 18: return 0x011000C7; // Confidence16
+        case 52: return 0x012000C8; // Confidence32f
+        default: return 0;          // no PFNC confidence format; delivered unchanged without one
         }
-    default:
-        break;
+    default: break;
     }
     switch (format)
     {
-    case 17:
-        return 0x01080116;  // Data8
+    case 17: return 0x01080116; // Data8
     case 18:
     case 130:
-    case 146:
-        return 0x01100118;  // Data16
-    case 20:
-        return 0x0120011A;  // Data32
+    case 146: return 0x01100118; // Data16
+    case 20: return 0x0120011A;  // Data32
     case 34:
     case 98:
-    case 114:
-        return 0x01100119;  // Data16s
-    case 36:
-        return 0x0120011B;  // Data32s
-    case 52:
-        return 0x0120011C;  // Data32f
-    case 56:
-        return 0x0140011F;  // Data64f
-    case 66:
-        return 0x02100035;  // RGB565p
-    case 67:
-        return 0x02180014;  // RGB8
-    case 82:
-        return 0x0210001F;  // YUV422_8_UYVY
+    case 114: return 0x01100119; // Data16s
+    case 36: return 0x0120011B;  // Data32s
+    case 52: return 0x0120011C;  // Data32f
+    case 56: return 0x0140011F;  // Data64f
+    case 66: return 0x02100035;  // RGB565p
+    case 67: return 0x02180014;  // RGB8
+    case 82: return 0x0210001F;  // YUV422_8_UYVY
     case 83:
-    case 99:
-        return 0x02180020;  // YUV8_UYV
-    default:
-        return 0;  // opaque bytes (format 80 among them): no pixel format
+    case 99: return 0x02180020; // YUV8_UYV
+    default: return 0;          // opaque bytes (format 80 among them): no pixel format
     }
 }
 
@@ -558,18 +512,13 @@ GenTL::PARTDATATYPE_ID DataTypeOf(uint32_t id, uint32_t format, bool xyz)
     case CH_DISTANCE:
     case CH_X:
     case CH_Y:
-    case CH_Z:
-        return xyz ? GenTL::PART_DATATYPE_3D_PLANE_TRIPLANAR : GenTL::PART_DATATYPE_3D_IMAGE;
-    case CH_COLOR:
-        return format == TZA_DataFormatBlob ? GenTL::PART_DATATYPE_JPEG : GenTL::PART_DATATYPE_2D_IMAGE;
-    case CH_AMPLITUDE:
-        return GenTL::PART_DATATYPE_2D_IMAGE;
+    case CH_Z: return xyz ? GenTL::PART_DATATYPE_3D_PLANE_TRIPLANAR : GenTL::PART_DATATYPE_3D_IMAGE;
+    case CH_COLOR: return format == TZA_DataFormatBlob ? GenTL::PART_DATATYPE_JPEG : GenTL::PART_DATATYPE_2D_IMAGE;
+    case CH_AMPLITUDE: return GenTL::PART_DATATYPE_2D_IMAGE;
     case CH_CONFIDENCE:
     case 64:
-    case CH_PIXEL_FLAGS:
-        return GenTL::PART_DATATYPE_CONFIDENCE_MAP;
-    default:
-        return GenTL::PART_DATATYPE_UNKNOWN;
+    case CH_PIXEL_FLAGS: return GenTL::PART_DATATYPE_CONFIDENCE_MAP;
+    default: return GenTL::PART_DATATYPE_UNKNOWN;
     }
 }
 
@@ -580,17 +529,12 @@ uint32_t PurposeIdOf(uint32_t id)
     case CH_DISTANCE:
     case CH_X:
     case CH_Y:
-    case CH_Z:
-        return 4;  // Range
-    case CH_AMPLITUDE:
-        return 5;  // Reflectance
+    case CH_Z: return 4;         // Range
+    case CH_AMPLITUDE: return 5; // Reflectance
     case CH_CONFIDENCE:
-    case CH_PIXEL_FLAGS:
-        return 6;  // Confidence
-    case CH_COLOR:
-        return 1;  // Intensity
-    default:
-        return 0;  // raw samples have no purpose of their own
+    case CH_PIXEL_FLAGS: return 6; // Confidence
+    case CH_COLOR: return 1;       // Intensity
+    default: return 0;             // raw samples have no purpose of their own
     }
 }
 

@@ -36,13 +36,13 @@ constexpr uint64_t Z_CHUNK_DATA_SIZE = 52;
 struct FrameDescription_
 {
     uint64_t frame_id = 0;
-    bool chunk_present = false;  // the image trailer was written
+    bool chunk_present = false; // the image trailer was written
     uint32_t part_count = 0;
     bool xyz = false;
     std::vector<uint64_t> widths;
     std::vector<uint64_t> heights;
     std::vector<uint8_t*> data_bases;
-    std::vector<uint64_t> data_sizes;  // 0 for a part left out
+    std::vector<uint64_t> data_sizes; // 0 for a part left out
     std::vector<uint64_t> pixel_formats;
     std::vector<GenTL::PARTDATATYPE_ID> data_types;
     std::vector<uint32_t> purpose_ids;

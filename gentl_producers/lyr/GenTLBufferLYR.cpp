@@ -35,8 +35,7 @@ GenTLBufferLYR::GenTLBufferLYR(void* memory, size_t size, void* user, bool aux, 
 {
 }
 
-GenTLBufferLYR::GenTLBufferLYR(const SegmentInfos& segments, void* user, bool aux,
-                               const SharedPointer<StreamTag>& tag)
+GenTLBufferLYR::GenTLBufferLYR(const SegmentInfos& segments, void* user, bool aux, const SharedPointer<StreamTag>& tag)
     : GenTLBuffer(segments, user, aux, tag)
 {
 }
@@ -139,8 +138,7 @@ GC_ERROR GenTLBufferLYR::GetPayloadType(GenTL::PAYLOADTYPE_INFO_IDS& value) cons
 GC_ERROR GenTLBufferLYR::GetPixelFormat(uint64_t& value) const
 {
     const GC_ERROR err = SinglePartOnly("pixel format");
-    return err != GenTL::GC_ERR_SUCCESS ? err
-                                        : Answer(value, Table(description.pixel_formats, "pixel_formats")[0]);
+    return err != GenTL::GC_ERR_SUCCESS ? err : Answer(value, Table(description.pixel_formats, "pixel_formats")[0]);
 }
 
 GC_ERROR GenTLBufferLYR::GetPixelFormatNamespace(GenTL::PIXELFORMAT_NAMESPACE_IDS& value) const
@@ -184,8 +182,8 @@ GC_ERROR GenTLBufferLYR::DoGetNumBufferParts(uint32_t& value) const
     return Answer(value, description.part_count);
 }
 
-#define LYR_PART_ANSWER(expr)                          \
-    const GC_ERROR err = CheckPart(part);              \
+#define LYR_PART_ANSWER(expr)             \
+    const GC_ERROR err = CheckPart(part); \
     return err != GenTL::GC_ERR_SUCCESS ? err : Answer(value, (expr))
 
 GC_ERROR GenTLBufferLYR::GetPartBase(uint32_t part, void*& value) const

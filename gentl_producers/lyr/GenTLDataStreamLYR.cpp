@@ -137,12 +137,9 @@ uint64_t GenTLDataStreamLYR::GetCounterValue(StreamCounter counter) const
 {
     switch (counter)
     {
-    case STREAMCNT_STARTED:
-        return frames_fetched;
-    case STREAMCNT_QUEUED:
-        return consumer_buffers_scheduled;
-    case STREAMCNT_UNDERRUN:
-        return frames_underrun;
+    case STREAMCNT_STARTED: return frames_fetched;
+    case STREAMCNT_QUEUED: return consumer_buffers_scheduled;
+    case STREAMCNT_UNDERRUN: return frames_underrun;
     }
     return 0;
 }

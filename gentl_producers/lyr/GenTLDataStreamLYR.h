@@ -76,10 +76,10 @@ private:
     ConditionVariable condition;
     // Written under the condition's lock, read by the acquisition thread without it.
     std::atomic<bool> abort_requested{false};
-    std::deque<GenTLBuffer*> scheduled_queue;  // under scheduling_lock
-    std::deque<GenTLBuffer*> filled_queue;     // under the condition's lock
+    std::deque<GenTLBuffer*> scheduled_queue; // under scheduling_lock
+    std::deque<GenTLBuffer*> filled_queue;    // under the condition's lock
     MemFunThread acquisition_thread;
-    bool thread_started = false;  // consumer threads only, under the stream's lock
+    bool thread_started = false; // consumer threads only, under the stream's lock
 
     std::atomic<uint64_t> frames_fetched{0};
     std::atomic<uint64_t> frames_underrun{0};

@@ -11,9 +11,7 @@ namespace GenTLCore
 namespace Lyr
 {
 
-GenTLInterfaceLYR::GenTLInterfaceLYR(const SharedPointer<InterfaceTag>& tag) : GenTLInterface(tag)
-{
-}
+GenTLInterfaceLYR::GenTLInterfaceLYR(const SharedPointer<InterfaceTag>& tag) : GenTLInterface(tag) {}
 
 // clang-format off
 bool GenTLInterfaceLYR::OnCustomFeaturesPersistStart() { return true; }
@@ -40,9 +38,7 @@ SharedPointer<GenTLLocalDevice> GenTLInterfaceLYR::CreateDevice(const SharedPoin
     return MakeSharedPointer<GenTLLocalDeviceLYR>(lyr_tag);
 }
 
-void GenTLInterfaceLYR::AddCustomRegisters()
-{
-}
+void GenTLInterfaceLYR::AddCustomRegisters() {}
 
 bool GenTLInterfaceLYR::GetCustomModuleEventConfig(size_t& data_size)
 {

@@ -22,9 +22,7 @@ bool GenTLLibraryLYR::TLSpecificUninit()
     return true;
 }
 
-void GenTLLibraryLYR::LogHostTLOverview()
-{
-}
+void GenTLLibraryLYR::LogHostTLOverview() {}
 
 SharedPointer<GenTLSystem> GenTLLibraryLYR::CreateSystem()
 {

@@ -47,10 +47,8 @@ GC_ERROR GenTLLocalDeviceLYR::Connect(GenTL::DEVICE_ACCESS_FLAGS flags)
     case GenTL::DEVICE_ACCESS_READONLY:
         return RetErrMsg(GenTL::GC_ERR_NOT_IMPLEMENTED, "Read-only device access not implemented");
     case GenTL::DEVICE_ACCESS_CONTROL:
-    case GenTL::DEVICE_ACCESS_EXCLUSIVE:
-        break;
-    default:
-        return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "Invalid device-open access flag requested");
+    case GenTL::DEVICE_ACCESS_EXCLUSIVE: break;
+    default: return RetErrMsg(GenTL::GC_ERR_INVALID_PARAMETER, "Invalid device-open access flag requested");
     }
     try
     {

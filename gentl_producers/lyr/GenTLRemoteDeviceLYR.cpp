@@ -25,8 +25,8 @@ enum CameraRegister : unsigned int
     REG_CHUNK_MODE_ACTIVE = 15009,
     REG_GENDC_STREAMING_MODE = 15010,
     REG_FRAME_MODE = 15011,
-    REG_CHANNEL_FIRST = 15012,  // channel index 1 (distance) ...
-    REG_CHANNEL_LAST = 15024,   // ... to 13 (8-bit amplitude)
+    REG_CHANNEL_FIRST = 15012, // channel index 1 (distance) ...
+    REG_CHANNEL_LAST = 15024,  // ... to 13 (8-bit amplitude)
     REG_REGISTER_SELECTOR = 15025,
     REG_REGISTER_VALUE = 15026,
     REG_LIB_PARAM_SELECTOR = 15027,
@@ -161,36 +161,23 @@ GC_ERROR GenTLRemoteDeviceLYR::DoReadCustomRegister(unsigned int id, uint32_t& v
         return box->GetChannelSelection(ChannelIndex(id), value);
     switch (id)
     {
-    case REG_MODULATION_FREQUENCY:
-        return box->GetModulationFrequency(value);
-    case REG_PAYLOAD_SIZE:
-        return box->GetPayloadSize(value);
-    case REG_ACQUISITION_MODE:
-        return box->GetAcquisitionMode(value);
+    case REG_MODULATION_FREQUENCY: return box->GetModulationFrequency(value);
+    case REG_PAYLOAD_SIZE: return box->GetPayloadSize(value);
+    case REG_ACQUISITION_MODE: return box->GetAcquisitionMode(value);
     case REG_CHUNK_MODE_ACTIVE:
         // Every frame carries its chunk trailers.
         value = 1;
         return RetOK();
-    case REG_GENDC_STREAMING_MODE:
-        return GenDCStreamingModeRefused();
-    case REG_FRAME_MODE:
-        return box->GetFrameMode(value);
-    case REG_REGISTER_SELECTOR:
-        return box->GetSelectedRegister(value);
-    case REG_REGISTER_VALUE:
-        return box->ReadRegister(value);
-    case REG_TZA_VERSION_MAJOR:
-        return box->GetTzaVersionMajor(value);
-    case REG_TZA_VERSION_MINOR:
-        return box->GetTzaVersionMinor(value);
-    case REG_TZA_VERSION_SUBMINOR:
-        return box->GetTzaVersionNonfunc(value);
-    case REG_CONNECTION_STATUS:
-        return box->IsConnected(value);
-    case REG_TEMPERATURE_SELECTOR:
-        return box->GetComponentForTemperature(value);
-    default:
-        GENTL_FAIL("uint32 read of a camera register of another type");
+    case REG_GENDC_STREAMING_MODE: return GenDCStreamingModeRefused();
+    case REG_FRAME_MODE: return box->GetFrameMode(value);
+    case REG_REGISTER_SELECTOR: return box->GetSelectedRegister(value);
+    case REG_REGISTER_VALUE: return box->ReadRegister(value);
+    case REG_TZA_VERSION_MAJOR: return box->GetTzaVersionMajor(value);
+    case REG_TZA_VERSION_MINOR: return box->GetTzaVersionMinor(value);
+    case REG_TZA_VERSION_SUBMINOR: return box->GetTzaVersionNonfunc(value);
+    case REG_CONNECTION_STATUS: return box->IsConnected(value);
+    case REG_TEMPERATURE_SELECTOR: return box->GetComponentForTemperature(value);
+    default: GENTL_FAIL("uint32 read of a camera register of another type");
     }
 }
 
@@ -198,18 +185,12 @@ GC_ERROR GenTLRemoteDeviceLYR::DoReadCustomRegister(unsigned int id, float32_t& 
 {
     switch (id)
     {
-    case REG_FRAME_RATE:
-        return box->GetFrameRate(value);
-    case REG_INTEGRATION_TIME:
-        return box->GetIntegrationTime(value);
-    case REG_GLOBAL_OFFSET:
-        return box->GetGlobalOffset(value);
-    case REG_LIB_PARAM_VALUE:
-        return box->GetLibParam(value);
-    case REG_TEMPERATURE:
-        return box->GetTemperature(value);
-    default:
-        GENTL_FAIL("float read of a camera register of another type");
+    case REG_FRAME_RATE: return box->GetFrameRate(value);
+    case REG_INTEGRATION_TIME: return box->GetIntegrationTime(value);
+    case REG_GLOBAL_OFFSET: return box->GetGlobalOffset(value);
+    case REG_LIB_PARAM_VALUE: return box->GetLibParam(value);
+    case REG_TEMPERATURE: return box->GetTemperature(value);
+    default: GENTL_FAIL("float read of a camera register of another type");
     }
 }
 
@@ -229,14 +210,10 @@ GC_ERROR GenTLRemoteDeviceLYR::DoReadCustomRegister(unsigned int id, std::string
 {
     switch (id)
     {
-    case REG_DEVICE_VERSION:
-        return box->GetDeviceVersion(value);
-    case REG_FIRMWARE_VERSION:
-        return box->GetDeviceFirmwareVersion(value);
-    case REG_GRABBING_FILENAME:
-        return box->GetGrabbingFilename(value);
-    default:
-        GENTL_FAIL("string read of a camera register of another type");
+    case REG_DEVICE_VERSION: return box->GetDeviceVersion(value);
+    case REG_FIRMWARE_VERSION: return box->GetDeviceFirmwareVersion(value);
+    case REG_GRABBING_FILENAME: return box->GetGrabbingFilename(value);
+    default: GENTL_FAIL("string read of a camera register of another type");
     }
 }
 
@@ -247,36 +224,21 @@ GC_ERROR GenTLRemoteDeviceLYR::DoWriteCustomRegister(unsigned int id, uint32_t v
         return box->SetChannelSelection(ChannelIndex(id), value);
     switch (id)
     {
-    case REG_MODULATION_FREQUENCY:
-        return box->SetModulationFrequency(value);
-    case REG_ACQUISITION_MODE:
-        return box->SetAcquisitionMode(value);
-    case REG_ACQUISITION_START:
-        return box->StartAcquisition();
-    case REG_ACQUISITION_STOP:
-        return box->StopAcquisition();
-    case REG_GENDC_STREAMING_MODE:
-        return GenDCStreamingModeRefused();
-    case REG_FRAME_MODE:
-        return box->SetFrameMode(value);
-    case REG_REGISTER_SELECTOR:
-        return box->SelectRegister(value);
-    case REG_REGISTER_VALUE:
-        return box->WriteRegister(value);
-    case REG_DEVICE_RESET:
-        return box->ResetDevice();
-    case REG_TEMPERATURE_SELECTOR:
-        return box->SetComponentForTemperature(value);
-    case REG_WRITE_CONFIG_TO_NVM:
-        return box->WriteCurrentConfigToNvm();
-    case REG_RESTORE_DEFAULT_CONFIG:
-        return box->RestoreDefaultConfig();
-    case REG_START_GRABBING:
-        return box->StartGrabbing();
-    case REG_STOP_GRABBING:
-        return box->StopGrabbing();
-    default:
-        GENTL_FAIL("uint32 write of a camera register of another type");
+    case REG_MODULATION_FREQUENCY: return box->SetModulationFrequency(value);
+    case REG_ACQUISITION_MODE: return box->SetAcquisitionMode(value);
+    case REG_ACQUISITION_START: return box->StartAcquisition();
+    case REG_ACQUISITION_STOP: return box->StopAcquisition();
+    case REG_GENDC_STREAMING_MODE: return GenDCStreamingModeRefused();
+    case REG_FRAME_MODE: return box->SetFrameMode(value);
+    case REG_REGISTER_SELECTOR: return box->SelectRegister(value);
+    case REG_REGISTER_VALUE: return box->WriteRegister(value);
+    case REG_DEVICE_RESET: return box->ResetDevice();
+    case REG_TEMPERATURE_SELECTOR: return box->SetComponentForTemperature(value);
+    case REG_WRITE_CONFIG_TO_NVM: return box->WriteCurrentConfigToNvm();
+    case REG_RESTORE_DEFAULT_CONFIG: return box->RestoreDefaultConfig();
+    case REG_START_GRABBING: return box->StartGrabbing();
+    case REG_STOP_GRABBING: return box->StopGrabbing();
+    default: GENTL_FAIL("uint32 write of a camera register of another type");
     }
 }
 
@@ -292,19 +254,14 @@ GC_ERROR GenTLRemoteDeviceLYR::DoWriteCustomRegister(unsigned int id, float32_t 
 {
     switch (id)
     {
-    case REG_FRAME_RATE:
-        return box->SetFrameRate(value);
-    case REG_INTEGRATION_TIME:
-        return box->SetIntegrationTime(value);
-    case REG_GLOBAL_OFFSET:
-        return box->SetGlobalOffset(value);
-    case REG_LIB_PARAM_VALUE:
-        return box->SetLibParam(value);
+    case REG_FRAME_RATE: return box->SetFrameRate(value);
+    case REG_INTEGRATION_TIME: return box->SetIntegrationTime(value);
+    case REG_GLOBAL_OFFSET: return box->SetGlobalOffset(value);
+    case REG_LIB_PARAM_VALUE: return box->SetLibParam(value);
     case REG_TEMPERATURE:
         // Declared writable like its neighbours, but a temperature is a reading.
         return RetErrMsg(GC_ERR_ACCESS_DENIED, "DeviceTemperature is a reading and cannot be written.");
-    default:
-        GENTL_FAIL("float write of a camera register of another type");
+    default: GENTL_FAIL("float write of a camera register of another type");
     }
 }
 

@@ -33,12 +33,9 @@ const char* SampleLoopBuildName(SampleLoopBuild build)
 {
     switch (build)
     {
-    case SampleLoopBuild::Baseline:
-        return "baseline";
-    case SampleLoopBuild::X86_64_V2:
-        return "x86-64-v2";
-    case SampleLoopBuild::Avx2:
-        return "avx2";
+    case SampleLoopBuild::Baseline: return "baseline";
+    case SampleLoopBuild::X86_64_V2: return "x86-64-v2";
+    case SampleLoopBuild::Avx2: return "avx2";
     }
     return "unknown";
 }

@@ -77,12 +77,9 @@ void RunSampleLoop(Args... args)
 #if LYR_HAS_WIDE_BUILDS
     switch (CurrentSampleLoopBuild())
     {
-    case SampleLoopBuild::Avx2:
-        return SampleLoopBuildsDetail::RunAvx2<Loop>(args...);
-    case SampleLoopBuild::X86_64_V2:
-        return SampleLoopBuildsDetail::RunV2<Loop>(args...);
-    case SampleLoopBuild::Baseline:
-        break;
+    case SampleLoopBuild::Avx2: return SampleLoopBuildsDetail::RunAvx2<Loop>(args...);
+    case SampleLoopBuild::X86_64_V2: return SampleLoopBuildsDetail::RunV2<Loop>(args...);
+    case SampleLoopBuild::Baseline: break;
     }
 #endif
     SampleLoopBuildsDetail::RunBaseline<Loop>(args...);

@@ -7,9 +7,7 @@ namespace GenTLCore
 namespace Lyr
 {
 
-StreamTagLYR::StreamTagLYR(std::string text_) : text(std::move(text_))
-{
-}
+StreamTagLYR::StreamTagLYR(std::string text_) : text(std::move(text_)) {}
 
 std::string StreamTagLYR::GetDeviceUniqueString() const
 {

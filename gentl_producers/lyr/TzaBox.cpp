@@ -84,7 +84,7 @@ GC_ERROR TzaBox::Close()
     if (status != TZA_StatusOk)
     {
         TLLOG("Control", TLLOG_ERROR) << "TZAclose failed with status " << static_cast<int32_t>(status)
-                                     << "; the camera may stay held by the camera library\n";
+                                      << "; the camera may stay held by the camera library\n";
     }
     handle = nullptr;
     return RetOK();

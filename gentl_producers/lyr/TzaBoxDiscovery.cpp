@@ -169,9 +169,9 @@ GC_ERROR StartNetworkDiscoveries(StartedDiscoveries& started)
     {
         if (started.Count() >= MAX_DISCOVERIES)
         {
-            TLLOG("DevDisc", TLLOG_WARNING) << "Discovery skips " << (lists.count - k)
-                                           << " of the local networks: at most " << (MAX_DISCOVERIES - 1)
-                                           << " can be searched at once" << std::endl;
+            TLLOG("DevDisc", TLLOG_WARNING)
+                << "Discovery skips " << (lists.count - k) << " of the local networks: at most "
+                << (MAX_DISCOVERIES - 1) << " can be searched at once" << std::endl;
             break;
         }
         TZA_DiscoveryConfig config;
@@ -239,8 +239,7 @@ void DiscoverStreamFiles(std::vector<SharedPointer<DeviceTag>>& tags)
 }
 } // namespace
 
-GC_ERROR TzaBox::discover(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t timeout_ms,
-                          AbortableSleep& listening)
+GC_ERROR TzaBox::discover(std::vector<SharedPointer<DeviceTag>>& tags, uint64_t timeout_ms, AbortableSleep& listening)
 {
     StartedDiscoveries started;
     TZA_DiscoveryConfig usb;

@@ -33,14 +33,14 @@ struct PayloadGeometry_
 };
 
 const PayloadGeometry_ PAYLOAD_GEOMETRY[] = {
-    {TZA_DeviceTypeS8, 64, 0},                    // 8 x 8
-    {TZA_DeviceTypeQ160, 19200, 0},               // 160 x 120
-    {TZA_DeviceTypeQ320, 76800, 0},               // 320 x 240
-    {TZA_DeviceTypeQ320C, 76800, 2073600u * 3},   // 320 x 240, colour 1920 x 1080 YUV444
-    {TZA_DeviceTypeW352, 101024, 0},              // 352 x 287
-    {TZA_DeviceTypeV640, 307200, 0},              // 640 x 480
-    {TZA_DeviceTypeV640C, 307200, 2073600u * 3},  // 640 x 480, colour 1920 x 1080 YUV444
-    {TZA_DeviceTypeC26, 0, 26158080u * 2},        // colour only, 6240 x 4192 YUV422
+    {TZA_DeviceTypeS8, 64, 0},                   // 8 x 8
+    {TZA_DeviceTypeQ160, 19200, 0},              // 160 x 120
+    {TZA_DeviceTypeQ320, 76800, 0},              // 320 x 240
+    {TZA_DeviceTypeQ320C, 76800, 2073600u * 3},  // 320 x 240, colour 1920 x 1080 YUV444
+    {TZA_DeviceTypeW352, 101024, 0},             // 352 x 287
+    {TZA_DeviceTypeV640, 307200, 0},             // 640 x 480
+    {TZA_DeviceTypeV640C, 307200, 2073600u * 3}, // 640 x 480, colour 1920 x 1080 YUV444
+    {TZA_DeviceTypeC26, 0, 26158080u * 2},       // colour only, 6240 x 4192 YUV422
 };
 
 // Per ToF pixel at most 33 bytes of parts; 8 bytes of image trailer and 60 of Z chunk.
@@ -77,8 +77,7 @@ GC_ERROR TzaBox::SetIntegrationTime(float microseconds)
     if (!std::isfinite(microseconds) || microseconds < 0.0f || microseconds >= 4294967296.0f)
         return RetErrMsg(GC_ERR_INVALID_VALUE,
                          "SetIntegrationTime: the exposure time must be a finite number of microseconds below 2^32");
-    return RetLibraryStatus("SetIntegrationTime",
-                            TZAsetIntegrationTime(handle, static_cast<uint32_t>(microseconds)));
+    return RetLibraryStatus("SetIntegrationTime", TZAsetIntegrationTime(handle, static_cast<uint32_t>(microseconds)));
 }
 
 GC_ERROR TzaBox::GetModulationFrequency(uint32_t& hertz)
@@ -244,8 +243,8 @@ GC_ERROR TzaBox::GetDeviceVersion(std::string& version)
     status = TZAreadRegister(handle, TZA_REG_VERSION_MINOR_PATCH, &minor_patch, nullptr);
     if (status != TZA_StatusOk)
         return RetLibraryStatus("GetDeviceVersion", status);
-    version = "v" + std::to_string(major) + "." + std::to_string(minor_patch & 0xFF) + "." +
-              std::to_string(minor_patch >> 8);
+    version =
+        "v" + std::to_string(major) + "." + std::to_string(minor_patch & 0xFF) + "." + std::to_string(minor_patch >> 8);
     return GC_ERR_SUCCESS;
 }
 
@@ -323,7 +322,8 @@ GC_ERROR TzaBox::GetTemperature(float& degrees)
         return RetErrMsg(GC_ERR_INVALID_INDEX, "GetTemperature: the selected component " +
                                                    std::to_string(temperature_selector) + " has no temperature sensor");
     uint32_t hundredths = 0;
-    const TZA_Status status = TZAreadRegister(handle, TEMPERATURE_REGISTERS[temperature_selector], &hundredths, nullptr);
+    const TZA_Status status =
+        TZAreadRegister(handle, TEMPERATURE_REGISTERS[temperature_selector], &hundredths, nullptr);
     degrees = static_cast<float>(hundredths / 100.0);
     return RetLibraryStatus("GetTemperature", status);
 }
@@ -386,8 +386,7 @@ GC_ERROR TzaBox::SetAcquisitionMode(uint32_t mode)
     const bool continuous = mode != 0;
     if (is_stream_file)
     {
-        const TZA_Status status =
-            TZAsetLibParam(handle, TZA_LibParamPlaybackContinuous, continuous ? 1.0f : 0.0f);
+        const TZA_Status status = TZAsetLibParam(handle, TZA_LibParamPlaybackContinuous, continuous ? 1.0f : 0.0f);
         if (status != TZA_StatusOk)
             return RetLibraryStatus("SetAcquisitionMode", status);
     }

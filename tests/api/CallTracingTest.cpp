@@ -62,7 +62,7 @@ TEST(CallTracingTest, TheVariablePresentAtLoadAndLevelFourTraceEveryCall)
         bool traced;
     };
     const Case cases[] = {
-        {"", "4", true},      {"1", "0x4", true}, {"no", "6", true},  {"", "3", false},
+        {"", "4", true},      {"1", "0x4", true},    {"no", "6", true},     {"", "3", false},
         {"", nullptr, false}, {nullptr, "6", false}, {nullptr, "4", false},
     };
     for (const Case& c : cases)
@@ -77,12 +77,9 @@ TEST(CallTracingTest, TheVariablePresentAtLoadAndLevelFourTraceEveryCall)
         });
         const std::string label = std::string(c.tracing ? c.tracing : "unset") + "/" + (c.level ? c.level : "unset");
         ASSERT_TRUE(result.exited && result.exit_code == 0) << label << "\n" << result.stderr_text;
-        const Lines expected = c.traced ? Lines{"Called GCInitLib ()",
-                                                "...returned 0 [GC_ERR_SUCCESS]",
-                                                "Called GCCloseLib ()",
-                                                "...returned 0 [GC_ERR_SUCCESS]",
-                                                "Called GCCloseLib ()",
-                                                "...returned -1002 [GC_ERR_NOT_INITIALIZED]"}
+        const Lines expected = c.traced ? Lines{"Called GCInitLib ()",  "...returned 0 [GC_ERR_SUCCESS]",
+                                                "Called GCCloseLib ()", "...returned 0 [GC_ERR_SUCCESS]",
+                                                "Called GCCloseLib ()", "...returned -1002 [GC_ERR_NOT_INITIALIZED]"}
                                         : Lines{};
         EXPECT_EQ(TestSupport::TraceBodies(result.stderr_text), expected) << label;
     }
@@ -139,13 +136,12 @@ TEST(CallTracingTest, LinesOfCallsOnTheTestProducer)
             "...returned 0 [GC_ERR_SUCCESS], *phIface=" + hi,
             "Called TLOpenInterface (hTL=" + hs + ", *sIfaceID=nowhere, phIface=" + P(&itf) + ")",
             "...returned -1007 [GC_ERR_INVALID_ID], *phIface=" + hi,
-            "Called GCGetLastError (piErrorCode=" + P(&code) + ", sErrText=" + P(text) + ", piSize=" +
-                P(&text_size) + " [4])",
+            "Called GCGetLastError (piErrorCode=" + P(&code) + ", sErrText=" + P(text) + ", piSize=" + P(&text_size) +
+                " [4])",
             "...returned -1016 [GC_ERR_BUFFER_TOO_SMALL], *piErrorCode=0 [GC_ERR_SUCCESS], *sErrText=",
-            "Called GCGetLastError (piErrorCode=" + P(&code) + ", sErrText=" + P(text) + ", piSize=" +
-                P(&text_size) + " [256])",
-            "...returned 0 [GC_ERR_SUCCESS], *piErrorCode=-1007 [GC_ERR_INVALID_ID], *sErrText=" +
-                std::string(text),
+            "Called GCGetLastError (piErrorCode=" + P(&code) + ", sErrText=" + P(text) + ", piSize=" + P(&text_size) +
+                " [256])",
+            "...returned 0 [GC_ERR_SUCCESS], *piErrorCode=-1007 [GC_ERR_INVALID_ID], *sErrText=" + std::string(text),
             "Called IFGetParentTL (hIface=0x10, phSystem=" + P(&parent) + ")",
             "...returned -1006 [GC_ERR_INVALID_HANDLE], *phSystem=0",
         };

@@ -80,8 +80,8 @@ TEST_F(DataStreamAcquisitionTest, RefusedStartsLeaveTheDeviceAndTheBuffersUntouc
     EXPECT_TRUE(IsGrabbing());
     EXPECT_EQ(NumQueued(), 0u) << "the engine holds them";
     EXPECT_EQ(NumScheduled(), 2u);
-    EXPECT_API_ERROR(api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, INFINITE_COUNT),
-                     GC_ERR_RESOURCE_IN_USE, "StartAcquisition: acquisition already started");
+    EXPECT_API_ERROR(api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, INFINITE_COUNT), GC_ERR_RESOURCE_IN_USE,
+                     "StartAcquisition: acquisition already started");
     ASSERT_EQ(api.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
 }
 
@@ -428,12 +428,10 @@ TEST_F(DataStreamAcquisitionTest, AnEngineFailureLeavesTheStreamStartedButUnusab
         OnStream([&](StreamControl& control) { control.FailEngine(status); }, stream_id);
         // The engine thread marks the stream on its own time; queueing a buffer that is
         // queued already changes nothing until then.
-        EXPECT_TRUE(TestSupport::WaitFor(
-            [&] { return api.DSQueueBuffer(stream, buffers[0]) == GC_ERR_ACCESS_DENIED; }))
+        EXPECT_TRUE(TestSupport::WaitFor([&] { return api.DSQueueBuffer(stream, buffers[0]) == GC_ERR_ACCESS_DENIED; }))
             << status;
         EXPECT_FALSE(IsGrabbing()) << status;
-        const char* const refused =
-            "QueueBuffer: the stream is marked as non-functional, check and reopen the device.";
+        const char* const refused = "QueueBuffer: the stream is marked as non-functional, check and reopen the device.";
         EXPECT_API_ERROR(api.DSQueueBuffer(stream, buffers[1]), GC_ERR_ACCESS_DENIED, refused) << status;
         EXPECT_API_ERROR(api.DSFlushQueue(stream, ACQ_QUEUE_UNQUEUED_TO_INPUT), GC_ERR_ACCESS_DENIED,
                          "FlushQueue (unqueued to input): the stream is marked as non-functional, check and reopen "

@@ -26,7 +26,7 @@ TEST_F(DataStreamAuxiliaryBufferTest, OverwrittenBuffersCarryTheNewerFrameInThei
     const BUFFER_HANDLE large = Announce(large_memory, 300, UserOf(1));
     QueueAll({small, large});
     const EVENT_HANDLE event = RegisterNewBuffer();
-    ASSERT_EQ(WriteU32(stream, BUFFER_HANDLING_MODE, 1), GC_ERR_SUCCESS);  // OldestFirstOverwrite
+    ASSERT_EQ(WriteU32(stream, BUFFER_HANDLING_MODE, 1), GC_ERR_SUCCESS); // OldestFirstOverwrite
     ASSERT_EQ(WriteU32(stream, AUX_BUFFER_COUNT, 2), GC_ERR_SUCCESS);
     ASSERT_EQ(api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, INFINITE_COUNT), GC_ERR_SUCCESS);
 

@@ -43,8 +43,8 @@ TEST_F(DataStreamBufferTest, AnnouncedBuffersDescribeTheirMemoryAndAnswerNoDataQ
     {
         EXPECT_EQ(BufferInfo<size_t>(e.buffer, BUFFER_INFO_SIZE), e.size);
         EXPECT_EQ(BufferInfo<void*>(e.buffer, BUFFER_INFO_USER_PTR), e.user);
-        for (const BUFFER_INFO_CMD flag : {BUFFER_INFO_NEW_DATA, BUFFER_INFO_IS_QUEUED, BUFFER_INFO_IS_ACQUIRING,
-                                           BUFFER_INFO_IS_COMPOSITE})
+        for (const BUFFER_INFO_CMD flag :
+             {BUFFER_INFO_NEW_DATA, BUFFER_INFO_IS_QUEUED, BUFFER_INFO_IS_ACQUIRING, BUFFER_INFO_IS_COMPOSITE})
             EXPECT_EQ(BufferInfo<bool8_t>(e.buffer, flag), 0) << flag;
         char tl_type[16] = {};
         size_t size = sizeof tl_type;
@@ -226,7 +226,11 @@ TEST_F(DataStreamBufferTest, QueueRefusesABufferTwiceAndHandlesThatAreNoBuffersO
                      "QueueBuffer: the buffer is already queued");
     EVENT_HANDLE event = RegisterNewBuffer();
     // None of them is looked at as an object: the stream only looks its own buffers up.
-    const BUFFER_HANDLE strangers[] = {nullptr, stream, device, event, reinterpret_cast<BUFFER_HANDLE>(0x10),
+    const BUFFER_HANDLE strangers[] = {nullptr,
+                                       stream,
+                                       device,
+                                       event,
+                                       reinterpret_cast<BUFFER_HANDLE>(0x10),
                                        reinterpret_cast<BUFFER_HANDLE>(UINTPTR_MAX)};
     for (const BUFFER_HANDLE stranger : strangers)
     {
@@ -249,9 +253,9 @@ TEST_F(DataStreamBufferTest, EveryFlushMovesEachBufferToItsPlace)
     const struct
     {
         ACQ_QUEUE_TYPE type;
-        std::vector<char> kept;      // stays in the input pool, at its front
-        std::vector<char> requeued;  // joins the input pool behind, in handle order
-        std::vector<char> output;    // the output queue afterwards, oldest first
+        std::vector<char> kept;     // stays in the input pool, at its front
+        std::vector<char> requeued; // joins the input pool behind, in handle order
+        std::vector<char> output;   // the output queue afterwards, oldest first
     } flushes[] = {
         {ACQ_QUEUE_INPUT_TO_OUTPUT, {}, {}, {'C', 'B'}},
         {ACQ_QUEUE_OUTPUT_DISCARD, {'B'}, {}, {}},

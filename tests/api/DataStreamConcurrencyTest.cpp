@@ -37,7 +37,8 @@ TEST_F(DataStreamConcurrencyTest, StreamOpensRacingDevCloseAndReopenNeverOpenASt
 {
     std::atomic<DEV_HANDLE> current{device};
     ASSERT_EQ(api.DSClose(stream), GC_ERR_SUCCESS);
-    TestSupport::Race(kRace,
+    TestSupport::Race(
+        kRace,
         [&](int, int) {
             DS_HANDLE opened = GENTL_INVALID_HANDLE;
             // Refused: the Device's handle is gone, its connection ended after the lookup
@@ -68,8 +69,9 @@ TEST_F(DataStreamConcurrencyTest, StreamOpensRacingDevCloseAndReopenNeverOpenASt
 TEST_F(DataStreamConcurrencyTest, AnnouncesRacingDSCloseAndReopenLeaveNoBufferHandleTheStreamDoesNotKnow)
 {
     std::mutex mutex;
-    std::vector<BUFFER_HANDLE> announced;  // under `mutex`
-    TestSupport::Race(kRace,
+    std::vector<BUFFER_HANDLE> announced; // under `mutex`
+    TestSupport::Race(
+        kRace,
         [&](int t, int) {
             BUFFER_HANDLE buffer = GENTL_INVALID_HANDLE;
             // Refused: the stream's handle is gone, or the stream closed between the
@@ -147,7 +149,8 @@ TEST_F(DataStreamConcurrencyTest, AnAnnounceRefusedForItsOutputPointerNeverShows
 TEST_F(DataStreamConcurrencyTest, EventRegistrationsRacingDSCloseAndReopenLeaveNothingBehind)
 {
     const EVENT_TYPE types[] = {EVENT_NEW_BUFFER, EVENT_ERROR, EVENT_MODULE};
-    TestSupport::Race(kRace,
+    TestSupport::Race(
+        kRace,
         [&](int t, int i) {
             const EVENT_TYPE type = types[(t + i) % 3];
             EVENT_HANDLE event = GENTL_INVALID_HANDLE;
@@ -244,8 +247,7 @@ TEST_F(DataStreamConcurrencyTest, ConsumersAndTheProducerRacingStartsAndStopsLos
             unexpected.Check("DSGetNumBufferSegments", api.DSGetNumBufferSegments(stream, buffer, &segments), {});
             uint64_t underrun = 0;
             size = sizeof underrun;
-            unexpected.Check("DSGetInfo",
-                             api.DSGetInfo(stream, STREAM_INFO_NUM_UNDERRUN, &type, &underrun, &size), {});
+            unexpected.Check("DSGetInfo", api.DSGetInfo(stream, STREAM_INFO_NUM_UNDERRUN, &type, &underrun, &size), {});
             // A flush of the controller may have queued it again meanwhile.
             unexpected.Check("DSQueueBuffer", api.DSQueueBuffer(stream, buffer), {GC_ERR_RESOURCE_IN_USE});
         }
@@ -269,8 +271,7 @@ TEST_F(DataStreamConcurrencyTest, ConsumersAndTheProducerRacingStartsAndStopsLos
             break;
         case 2:
             unexpected.Check("DSStopAcquisition", api.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT), {});
-            unexpected.Check("DSFlushQueue(input to output)", api.DSFlushQueue(stream, ACQ_QUEUE_INPUT_TO_OUTPUT),
-                             {});
+            unexpected.Check("DSFlushQueue(input to output)", api.DSFlushQueue(stream, ACQ_QUEUE_INPUT_TO_OUTPUT), {});
             break;
         default:
             unexpected.Check("DSStopAcquisition", api.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT), {});

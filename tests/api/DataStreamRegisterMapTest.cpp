@@ -58,9 +58,8 @@ TEST_F(DataStreamRegisterMapTest, RegistersMirrorTheStreamAndRefuseTheWrongDirec
     AnnounceMany(2, 64);
     EXPECT_EQ(ReadString(stream, STREAM_ID, 128), "cam1 0");
     const std::pair<uint64_t, uint32_t> numbers[] = {
-        {ANNOUNCED_BUFFER_COUNT, 2}, {ANNOUNCE_BUFFER_MINIMUM, 1}, {BUFFER_HANDLING_MODE, 0},
-        {ACQUISITION_ACTIVE, 0},     {MODIFIES_PAYLOAD, 0},        {SCHED_POLICY_IMPL, 1},
-        {AUX_BUFFER_COUNT, 0},       {MAGIC_READ_ZERO, 0},
+        {ANNOUNCED_BUFFER_COUNT, 2}, {ANNOUNCE_BUFFER_MINIMUM, 1}, {BUFFER_HANDLING_MODE, 0}, {ACQUISITION_ACTIVE, 0},
+        {MODIFIES_PAYLOAD, 0},       {SCHED_POLICY_IMPL, 1},       {AUX_BUFFER_COUNT, 0},     {MAGIC_READ_ZERO, 0},
     };
     for (const auto& [address, expected] : numbers)
         EXPECT_EQ(ReadU32(stream, address), expected) << std::hex << address;
@@ -71,7 +70,8 @@ TEST_F(DataStreamRegisterMapTest, RegistersMirrorTheStreamAndRefuseTheWrongDirec
                          "The write request contains unwritable register(s).")
             << std::hex << read_only;
     for (const uint64_t write_only : {APPLY_PRIORITY, PERSISTENCE_START, REGISTERS_STREAMING_END})
-        EXPECT_API_ERROR(ReadCode(write_only), GC_ERR_ACCESS_DENIED, "The read request contains unreadable register(s).")
+        EXPECT_API_ERROR(ReadCode(write_only), GC_ERR_ACCESS_DENIED,
+                         "The read request contains unreadable register(s).")
             << std::hex << write_only;
     EXPECT_EQ(ReadCode(0x10000018), GC_ERR_INVALID_ADDRESS) << "between the registers";
 }

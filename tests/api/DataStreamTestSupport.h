@@ -55,9 +55,8 @@ protected:
     void TearDown() override
     {
         for (const char* id : {"cam1 0", "cam1 1", "cam2 0"})
-            script.WithStream(id, [&](StreamControl& control) {
-                EXPECT_EQ(control.Faults(), std::vector<std::string>{}) << id;
-            });
+            script.WithStream(
+                id, [&](StreamControl& control) { EXPECT_EQ(control.Faults(), std::vector<std::string>{}) << id; });
         EXPECT_EQ(script.engine_contract_breaches, 0);
         DeviceFixture::TearDown();
         EXPECT_EQ(script.engine_contract_breaches, 0) << "seen by a stream closed with the library";
@@ -125,8 +124,7 @@ protected:
 
     // EventGetData on the new-buffer event; null when it answered otherwise (the code in
     // `result`).
-    BUFFER_HANDLE Take(EVENT_HANDLE event, uint64_t timeout_ms = 0, GC_ERROR* result = nullptr,
-                       void** user = nullptr)
+    BUFFER_HANDLE Take(EVENT_HANDLE event, uint64_t timeout_ms = 0, GC_ERROR* result = nullptr, void** user = nullptr)
     {
         S_EVENT_NEW_BUFFER data{};
         size_t size = sizeof data;

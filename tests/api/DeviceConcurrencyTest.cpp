@@ -53,8 +53,8 @@ TEST_F(DeviceConcurrencyTest, TwoThreadsOpeningTheSameDeviceGetOneHandleBetweenT
         {
             both.ArriveAndWait();
             DEV_HANDLE device = GENTL_INVALID_HANDLE;
-            const GC_ERROR code = api.IFOpenDevice(itf, "cam1", index == 0 ? DEVICE_ACCESS_CONTROL
-                                                                          : DEVICE_ACCESS_EXCLUSIVE, &device);
+            const GC_ERROR code =
+                api.IFOpenDevice(itf, "cam1", index == 0 ? DEVICE_ACCESS_CONTROL : DEVICE_ACCESS_EXCLUSIVE, &device);
             unexpected.Check("IFOpenDevice", code, {GC_ERR_RESOURCE_IN_USE});
             if (code == GC_ERR_SUCCESS)
                 ++opened;
@@ -85,7 +85,8 @@ TEST_F(DeviceConcurrencyTest, DeviceCallsRacingDevCloseAndReopenAnswerOrAreRefus
     // Refusals of a call that lost its race against the close: the handle is gone, or the
     // Device was closed after the lookup (no streams, no remote port).
     const std::initializer_list<GC_ERROR> closed = {GC_ERR_INVALID_HANDLE, GC_ERR_NOT_IMPLEMENTED, GC_ERR_ERROR};
-    TestSupport::Race(kRace,
+    TestSupport::Race(
+        kRace,
         [&](int t, int i) {
             const DEV_HANDLE dev = device.load();
             char text[128];
@@ -114,8 +115,8 @@ TEST_F(DeviceConcurrencyTest, DeviceCallsRacingDevCloseAndReopenAnswerOrAreRefus
             {
                 DS_HANDLE stream = GENTL_INVALID_HANDLE;
                 const GC_ERROR code = api.DevOpenDataStream(dev, "cam1 0", &stream);
-                unexpected.Check("DevOpenDataStream", code, {GC_ERR_INVALID_HANDLE, GC_ERR_NOT_IMPLEMENTED,
-                                                             GC_ERR_RESOURCE_IN_USE});
+                unexpected.Check("DevOpenDataStream", code,
+                                 {GC_ERR_INVALID_HANDLE, GC_ERR_NOT_IMPLEMENTED, GC_ERR_RESOURCE_IN_USE});
                 if (code == GC_ERR_SUCCESS)
                     unexpected.Check("DSClose", api.DSClose(stream), {GC_ERR_INVALID_HANDLE});
                 break;
@@ -166,7 +167,8 @@ TEST_F(DeviceConcurrencyTest, InterfaceCallsRacingIFCloseAndReopenAnswerOrAreRef
     TestSupport::Watchdog watchdog(std::chrono::seconds(180));
     std::atomic<IF_HANDLE> current{itf};
     const std::initializer_list<GC_ERROR> closed = {GC_ERR_INVALID_HANDLE};
-    TestSupport::Race(kRace,
+    TestSupport::Race(
+        kRace,
         [&](int t, int i) {
             const IF_HANDLE handle = current.load();
             char text[128];
@@ -225,8 +227,8 @@ TEST_F(DeviceConcurrencyTest, InterfaceCallsRacingIFCloseAndReopenAnswerOrAreRef
         [&] {
             unexpected.Check("IFClose", api.IFClose(current.load()), {});
             IF_HANDLE reopened = GENTL_INVALID_HANDLE;
-            unexpected.Check("TLOpenInterface",
-                             api.TLOpenInterface(system, InterfaceID("eth0").c_str(), &reopened), {});
+            unexpected.Check("TLOpenInterface", api.TLOpenInterface(system, InterfaceID("eth0").c_str(), &reopened),
+                             {});
             current = reopened;
         });
 
@@ -250,7 +252,7 @@ TEST_F(DeviceConcurrencyTest, CallsElsewhereGoOnWhileAListingHoldsAnOpenOnTheSam
     struct Case
     {
         const char* name;
-        bool update_lists;  // else the open's own discovery lists
+        bool update_lists; // else the open's own discovery lists
         const char* opened;
         std::vector<std::string> listed;
     };

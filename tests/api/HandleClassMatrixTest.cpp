@@ -26,8 +26,8 @@ enum Kind
     EVENT,
     KIND_COUNT
 };
-const char* const KIND_NAMES[KIND_COUNT] = {"the System", "an interface", "a device", "a remote device",
-                                            "a data stream", "a buffer", "an event"};
+const char* const KIND_NAMES[KIND_COUNT] = {"the System",    "an interface", "a device", "a remote device",
+                                            "a data stream", "a buffer",     "an event"};
 
 class HandleClassMatrixTest : public DataStreamFixture
 {
@@ -96,8 +96,7 @@ TEST_F(HandleClassMatrixTest, EachCallTakesExactlyTheHandlesOfItsClass)
              return api.GCGetPortInfo(h, PORT_INFO_MODULE, &type, text, &size);
          }},
         // Nothing is registered for EVENT_FEATURE_INVALIDATE: a module refuses it itself.
-        {"GCUnregisterEvent", MODULES,
-         [&](void* h) { return api.GCUnregisterEvent(h, EVENT_FEATURE_INVALIDATE); }},
+        {"GCUnregisterEvent", MODULES, [&](void* h) { return api.GCUnregisterEvent(h, EVENT_FEATURE_INVALIDATE); }},
         {"DSRevokeBuffer", ONLY_BUFFER, [&](void* h) { return api.DSRevokeBuffer(stream, h, &out, &out); }},
     };
     for (const Call& c : calls)
@@ -107,8 +106,8 @@ TEST_F(HandleClassMatrixTest, EachCallTakesExactlyTheHandlesOfItsClass)
             ForgetLastRefusal();
             const GC_ERROR code = c.call(handles[kind]);
             const bool refused = code == GC_ERR_INVALID_HANDLE && GetLastError(api).text == WRONG_CLASS;
-            EXPECT_EQ(refused, !c.accepts[kind]) << c.name << " with the handle of " << KIND_NAMES[kind]
-                                                 << " answered " << code;
+            EXPECT_EQ(refused, !c.accepts[kind])
+                << c.name << " with the handle of " << KIND_NAMES[kind] << " answered " << code;
         }
     }
     EXPECT_EQ(StreamInfo<size_t>(STREAM_INFO_NUM_ANNOUNCED), 0u) << "the buffer was revoked";

@@ -161,7 +161,7 @@ TEST_F(InterfaceDeviceListTest, AnUpdateThatRunsOutOfMemoryLeavesNoPublishedEntr
     script.create_device_returns_empty = true;
     uint32_t count = 0;
     ASSERT_EQ(api.IFGetNumDevices(itf, nullptr), GC_ERR_INVALID_PARAMETER); // a known last error
-    bool8_t changed = 0; // the published list did shrink
+    bool8_t changed = 0;                                                    // the published list did shrink
     EXPECT_EQ(api.IFUpdateDeviceList(itf, &changed, 0), GC_ERR_OUT_OF_MEMORY);
     EXPECT_EQ(GetLastError(api).text, "Discovery: out of memory, the new device could not be created");
     EXPECT_EQ(changed, 0) << "the changed flag is not touched";

@@ -40,14 +40,10 @@ protected:
 
     SelectedDevice ReadSelected()
     {
-        return {ReadString(itf, DEVICE_ID, 128),
-                ReadString(itf, DEVICE_VENDOR_NAME, 64),
-                ReadString(itf, DEVICE_MODEL_NAME, 64),
-                ReadString(itf, DEVICE_SERIAL_NUMBER, 64),
-                ReadString(itf, DEVICE_USER_ID, 64),
-                ReadU32(itf, DEVICE_USER_ID_AVAILABLE),
-                ReadU32(itf, DEVICE_TL_VERSION_MAJOR),
-                ReadU32(itf, DEVICE_TL_VERSION_MINOR),
+        return {ReadString(itf, DEVICE_ID, 128),        ReadString(itf, DEVICE_VENDOR_NAME, 64),
+                ReadString(itf, DEVICE_MODEL_NAME, 64), ReadString(itf, DEVICE_SERIAL_NUMBER, 64),
+                ReadString(itf, DEVICE_USER_ID, 64),    ReadU32(itf, DEVICE_USER_ID_AVAILABLE),
+                ReadU32(itf, DEVICE_TL_VERSION_MAJOR),  ReadU32(itf, DEVICE_TL_VERSION_MINOR),
                 ReadU32(itf, DEVICE_ACCESS_STATUS)};
     }
 };
@@ -69,8 +65,8 @@ TEST_F(InterfaceRegisterMapTest, IdentityRegistersMatchTheInterfaceInformation)
     ASSERT_EQ(api.GCGetPortURL(itf, url, &size), GC_ERR_SUCCESS);
     char length_hex[16];
     std::snprintf(length_hex, sizeof length_hex, "%zx", kInterfaceXml.size());
-    EXPECT_EQ(std::string(url), "local:Test_Interface.xml;f0000000;" + std::string(length_hex) +
-                                    "?SchemaVersion=1.1.0");
+    EXPECT_EQ(std::string(url),
+              "local:Test_Interface.xml;f0000000;" + std::string(length_hex) + "?SchemaVersion=1.1.0");
     EXPECT_EQ(ReadString(itf, 0xF0000000, kInterfaceXml.size()), kInterfaceXml);
 }
 

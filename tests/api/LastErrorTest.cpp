@@ -67,12 +67,9 @@ TEST_F(LastErrorTest, ItsOwnFailuresLeaveTheStoredErrorAlone)
         GC_ERROR expected;
     };
     const Case cases[] = {
-        {false, true, true, required, GC_ERR_INVALID_PARAMETER},
-        {false, false, true, 0, GC_ERR_INVALID_PARAMETER},
-        {true, true, false, 0, GC_ERR_INVALID_PARAMETER},
-        {true, false, false, 0, GC_ERR_INVALID_PARAMETER},
-        {true, true, true, required - 1, GC_ERR_BUFFER_TOO_SMALL},
-        {true, true, true, 0, GC_ERR_BUFFER_TOO_SMALL},
+        {false, true, true, required, GC_ERR_INVALID_PARAMETER},   {false, false, true, 0, GC_ERR_INVALID_PARAMETER},
+        {true, true, false, 0, GC_ERR_INVALID_PARAMETER},          {true, false, false, 0, GC_ERR_INVALID_PARAMETER},
+        {true, true, true, required - 1, GC_ERR_BUFFER_TOO_SMALL}, {true, true, true, 0, GC_ERR_BUFFER_TOO_SMALL},
     };
     for (const Case& c : cases)
     {
@@ -80,9 +77,9 @@ TEST_F(LastErrorTest, ItsOwnFailuresLeaveTheStoredErrorAlone)
         char text[256];
         std::memset(text, 'u', sizeof text);
         size_t size = c.size;
-        EXPECT_EQ(api.GCGetLastError(c.code_ptr ? &code : nullptr, c.text_ptr ? text : nullptr,
-                                     c.size_ptr ? &size : nullptr),
-                  c.expected);
+        EXPECT_EQ(
+            api.GCGetLastError(c.code_ptr ? &code : nullptr, c.text_ptr ? text : nullptr, c.size_ptr ? &size : nullptr),
+            c.expected);
         EXPECT_EQ(code, 777);
         EXPECT_EQ(text[0], 'u');
         EXPECT_EQ(size, c.size);

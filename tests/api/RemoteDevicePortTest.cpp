@@ -56,8 +56,8 @@ protected:
 TEST_F(RemoteDevicePortTest, PortInformationNamesTheCameraOfTheDevice)
 {
     const std::pair<PORT_INFO_CMD, const char*> strings[] = {
-        {PORT_INFO_ID, "cam1"},            {PORT_INFO_VENDOR, "Test Vendor"}, {PORT_INFO_MODEL, "TestCam"},
-        {PORT_INFO_TLTYPE, "Custom"},      {PORT_INFO_MODULE, "Device"},      {PORT_INFO_VERSION, "1.0"},
+        {PORT_INFO_ID, "cam1"},         {PORT_INFO_VENDOR, "Test Vendor"}, {PORT_INFO_MODEL, "TestCam"},
+        {PORT_INFO_TLTYPE, "Custom"},   {PORT_INFO_MODULE, "Device"},      {PORT_INFO_VERSION, "1.0"},
         {PORT_INFO_PORTNAME, "Device"},
     };
     for (const auto& [cmd, expected] : strings)
@@ -87,15 +87,15 @@ TEST_F(RemoteDevicePortTest, TheXMLTextLiesWhereTheURLSays)
     char url[256] = {};
     size_t size = sizeof url;
     ASSERT_EQ(api.GCGetPortURL(port, url, &size), GC_ERR_SUCCESS);
-    EXPECT_EQ(std::string(url), "local:Test_Remotedevice.xml;f0000000;" + std::string(length_hex) +
-                                    "?SchemaVersion=1.1.0");
+    EXPECT_EQ(std::string(url),
+              "local:Test_Remotedevice.xml;f0000000;" + std::string(length_hex) + "?SchemaVersion=1.1.0");
 
     uint32_t count = 0;
     ASSERT_EQ(api.GCGetNumPortURLs(port, &count), GC_ERR_SUCCESS);
     EXPECT_EQ(count, 1u);
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
     const std::pair<URL_INFO_CMD, int32_t> numbers[] = {
-        {URL_INFO_SCHEMA_VER_MAJOR, 1}, {URL_INFO_SCHEMA_VER_MINOR, 1}, {URL_INFO_FILE_VER_MAJOR, 0},
+        {URL_INFO_SCHEMA_VER_MAJOR, 1}, {URL_INFO_SCHEMA_VER_MINOR, 1},  {URL_INFO_FILE_VER_MAJOR, 0},
         {URL_INFO_FILE_VER_MINOR, 1},   {URL_INFO_FILE_VER_SUBMINOR, 0}, {URL_INFO_SCHEME, URL_SCHEME_LOCAL},
     };
     for (const auto& [cmd, expected] : numbers)

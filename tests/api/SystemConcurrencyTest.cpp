@@ -53,15 +53,9 @@ protected:
         uint32_t number = 0;
         switch (iteration % 7)
         {
-        case 0:
-            check("TLGetInfo", api.TLGetInfo(handle, TL_INFO_ID, &type, text, &size), {});
-            break;
-        case 1:
-            check("TLGetNumInterfaces", api.TLGetNumInterfaces(handle, &number), {});
-            break;
-        case 2:
-            check("TLGetInterfaceID", api.TLGetInterfaceID(handle, 1, text, &size), {GC_ERR_INVALID_INDEX});
-            break;
+        case 0: check("TLGetInfo", api.TLGetInfo(handle, TL_INFO_ID, &type, text, &size), {}); break;
+        case 1: check("TLGetNumInterfaces", api.TLGetNumInterfaces(handle, &number), {}); break;
+        case 2: check("TLGetInterfaceID", api.TLGetInterfaceID(handle, 1, text, &size), {GC_ERR_INVALID_INDEX}); break;
         case 3:
         {
             bool8_t changed = 0;
@@ -113,14 +107,15 @@ protected:
 TEST_F(SystemConcurrencyTest, QueriesRacingTLCloseAndTLOpenAnswerOrAreRefused)
 {
     TestSupport::Watchdog watchdog(std::chrono::seconds(120));
-    TestSupport::Race(kRace, [&](int, int i) { Query(system, i, {GC_ERR_INVALID_HANDLE}); },
-         [&] {
-             unexpected.Check("TLClose", api.TLClose(system), {GC_ERR_SUCCESS});
-             TL_HANDLE reopened = GENTL_INVALID_HANDLE;
-             unexpected.Check("TLOpen", api.TLOpen(&reopened), {GC_ERR_SUCCESS});
-             if (reopened != system)
-                 unexpected.Check("TLOpen gave another handle", GC_ERR_ERROR, {});
-         });
+    TestSupport::Race(
+        kRace, [&](int, int i) { Query(system, i, {GC_ERR_INVALID_HANDLE}); },
+        [&] {
+            unexpected.Check("TLClose", api.TLClose(system), {GC_ERR_SUCCESS});
+            TL_HANDLE reopened = GENTL_INVALID_HANDLE;
+            unexpected.Check("TLOpen", api.TLOpen(&reopened), {GC_ERR_SUCCESS});
+            if (reopened != system)
+                unexpected.Check("TLOpen gave another handle", GC_ERR_ERROR, {});
+        });
     ExpectCleanState();
 }
 
@@ -129,14 +124,18 @@ TEST_F(SystemConcurrencyTest, QueriesRacingCloseLibAndInitLibAnswerOrAreRefused)
     TestSupport::Watchdog watchdog(std::chrono::seconds(120));
     // A racing call may still hold the old System while the next one is created.
     std::atomic<TL_HANDLE> current{system};
-    TestSupport::Race(kRace, [&](int, int i) { Query(current.load(), i, {GC_ERR_INVALID_HANDLE, GC_ERR_NOT_INITIALIZED}); },
-         [&] {
-             unexpected.Check("GCCloseLib", api.GCCloseLib(), {GC_ERR_SUCCESS});
-             unexpected.Check("GCInitLib", api.GCInitLib(), {GC_ERR_SUCCESS});
-             TL_HANDLE reopened = GENTL_INVALID_HANDLE;
-             unexpected.Check("TLOpen", api.TLOpen(&reopened), {GC_ERR_SUCCESS});
-             current = reopened;
-         });
+    TestSupport::Race(
+        kRace,
+        [&](int, int i) {
+            Query(current.load(), i, {GC_ERR_INVALID_HANDLE, GC_ERR_NOT_INITIALIZED});
+        },
+        [&] {
+            unexpected.Check("GCCloseLib", api.GCCloseLib(), {GC_ERR_SUCCESS});
+            unexpected.Check("GCInitLib", api.GCInitLib(), {GC_ERR_SUCCESS});
+            TL_HANDLE reopened = GENTL_INVALID_HANDLE;
+            unexpected.Check("TLOpen", api.TLOpen(&reopened), {GC_ERR_SUCCESS});
+            current = reopened;
+        });
     system = current.load();
     ExpectCleanState();
 }
@@ -144,7 +143,8 @@ TEST_F(SystemConcurrencyTest, QueriesRacingCloseLibAndInitLibAnswerOrAreRefused)
 TEST_F(SystemConcurrencyTest, EventRegistrationRacingTLCloseEntersNothingBelowTheClosedSystem)
 {
     TestSupport::Watchdog watchdog(std::chrono::seconds(120));
-    TestSupport::Race(kRace,
+    TestSupport::Race(
+        kRace,
         [&](int t, int) {
             const EVENT_TYPE type = t % 2 == 0 ? EVENT_ERROR : EVENT_MODULE;
             EVENT_HANDLE event = GENTL_INVALID_HANDLE;

@@ -69,14 +69,10 @@ TEST_F(SystemInfoTest, StringCommandsAnswerTheBrandingAndTheLibraryFile)
         TL_INFO_CMD cmd;
         std::string expected;
     } cases[] = {
-        {TL_INFO_ID, path},
-        {TL_INFO_VENDOR, "Test Vendor"},
-        {TL_INFO_MODEL, "testtl"},
-        {TL_INFO_VERSION, "0.0.1"},
-        {TL_INFO_TLTYPE, "Custom"},
-        {TL_INFO_NAME, path.substr(path.rfind('/') + 1)},
-        {TL_INFO_PATHNAME, path},
-        {TL_INFO_DISPLAYNAME, "Test GenTL Producer"},
+        {TL_INFO_ID, path},         {TL_INFO_VENDOR, "Test Vendor"},
+        {TL_INFO_MODEL, "testtl"},  {TL_INFO_VERSION, "0.0.1"},
+        {TL_INFO_TLTYPE, "Custom"}, {TL_INFO_NAME, path.substr(path.rfind('/') + 1)},
+        {TL_INFO_PATHNAME, path},   {TL_INFO_DISPLAYNAME, "Test GenTL Producer"},
         {3300, "gentl_core"},
     };
     for (const auto& [name, call] : Calls())

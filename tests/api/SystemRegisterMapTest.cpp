@@ -35,11 +35,11 @@ TEST_F(SystemRegisterMapTest, IdentityRegistersMatchTheTLInformation)
         size_t length;
         std::string expected;
     } strings[] = {
-        {0x000, 512, path},        // TLID
-        {0x200, 512, path},        // TLPath
+        {0x000, 512, path}, // TLID
+        {0x200, 512, path}, // TLPath
         {0x400, 32, "Test Vendor"},
         {0x420, 32, "testtl"},
-        {0x440, 32, file},         // TLFileName
+        {0x440, 32, file}, // TLFileName
         {0x460, 32, "Test GenTL Producer"},
         {0x480, 16, "0.0.1"},
     };

@@ -140,8 +140,8 @@ TEST(ThreadCancellationTest, AThreadCancelledInEventGetDataUnwindsAndTheLibraryG
             size_t size = sizeof data;
             if (api.EventGetData(waiter.event, data, &size, 0) != GC_ERR_TIMEOUT)
                 Abandon("EventGetData after the cancellation");
-            if (api.GCUnregisterEvent(system, EVENT_ERROR) != GC_ERR_SUCCESS ||
-                api.TLClose(system) != GC_ERR_SUCCESS || api.GCCloseLib() != GC_ERR_SUCCESS)
+            if (api.GCUnregisterEvent(system, EVENT_ERROR) != GC_ERR_SUCCESS || api.TLClose(system) != GC_ERR_SUCCESS ||
+                api.GCCloseLib() != GC_ERR_SUCCESS)
                 Abandon("closing after the cancellation");
             std::exit(0);
         });
@@ -169,34 +169,34 @@ TEST(ThreadCancellationTest, AThreadCancelledWhileItStopsAnAcquisitionStopsItWho
     };
     for (const StoppingCall& call : calls)
     {
-        ExpectChildPasses(TestSupport::RunInChild([&call] {
-                              ProducerModule module;
-                              const GenTLApi& api = module.Api();
-                              ScriptOneFreeRunningCamera();
-                              std::vector<RunningAcquisition> running;
-                              if (!TestSupport::StartEndlessAcquisitions(api, "LyrTL_ITF_eth0", {"cam1"}, 1000, 256,
-                                                                         &running)
-                                       .empty())
-                                  Abandon("starting the acquisition");
+        ExpectChildPasses(
+            TestSupport::RunInChild([&call] {
+                ProducerModule module;
+                const GenTLApi& api = module.Api();
+                ScriptOneFreeRunningCamera();
+                std::vector<RunningAcquisition> running;
+                if (!TestSupport::StartEndlessAcquisitions(api, "LyrTL_ITF_eth0", {"cam1"}, 1000, 256, &running)
+                         .empty())
+                    Abandon("starting the acquisition");
 
-                              Stopper stopper{&api, &call, running.front()};
-                              pthread_t thread;
-                              if (pthread_create(&thread, nullptr, &MakeCancelledStoppingCall, &stopper) != 0)
-                                  Abandon("pthread_create");
-                              void* thread_result = nullptr;
-                              if (pthread_join(thread, &thread_result) != 0 || thread_result != PTHREAD_CANCELED)
-                                  Abandon("the cancellation was lost");
+                Stopper stopper{&api, &call, running.front()};
+                pthread_t thread;
+                if (pthread_create(&thread, nullptr, &MakeCancelledStoppingCall, &stopper) != 0)
+                    Abandon("pthread_create");
+                void* thread_result = nullptr;
+                if (pthread_join(thread, &thread_result) != 0 || thread_result != PTHREAD_CANCELED)
+                    Abandon("the cancellation was lost");
 
-                              if (TestProducer::GetScript().engine_waits_in_progress.load() != 0)
-                                  Abandon("the engine thread still runs after the cancelled call");
-                              // Whatever the cancelled call left open closes; a stream whose
-                              // threads were left running would end the process here.
-                              const GC_ERROR closed = api.GCCloseLib();
-                              if (closed != GC_ERR_SUCCESS && closed != GC_ERR_NOT_INITIALIZED)
-                                  Abandon("closing the library after the cancelled call");
-                              std::exit(0);
-                          }),
-                          call.name);
+                if (TestProducer::GetScript().engine_waits_in_progress.load() != 0)
+                    Abandon("the engine thread still runs after the cancelled call");
+                // Whatever the cancelled call left open closes; a stream whose
+                // threads were left running would end the process here.
+                const GC_ERROR closed = api.GCCloseLib();
+                if (closed != GC_ERR_SUCCESS && closed != GC_ERR_NOT_INITIALIZED)
+                    Abandon("closing the library after the cancelled call");
+                std::exit(0);
+            }),
+            call.name);
     }
 }
 

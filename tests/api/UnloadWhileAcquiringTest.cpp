@@ -3,9 +3,9 @@
 // library may go on running: after a dlclose its code is gone, and at exit the statics
 // it reads are destroyed one after the other, in an order the consumer decides.
 
+#include "UnloadWhileAcquiring.h"
 #include "ChildProcess.h"
 #include "GenTLApi.h"
-#include "UnloadWhileAcquiring.h"
 #include "TestProducerScript.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +18,11 @@
 #include <thread>
 
 using namespace GenTL;
-using TestSupport::GenTLApi;
-using TestSupport::ProducerModule;
 using TestSupport::Abandon;
 using TestSupport::EndBeforeTheLeakCheck;
 using TestSupport::ExpectEndsCleanly;
+using TestSupport::GenTLApi;
+using TestSupport::ProducerModule;
 
 namespace
 {

@@ -213,8 +213,7 @@ TEST(DeviceDocument, FindsTheCameraFeaturesAtTheCameraRegisters)
     const std::map<int64_t, std::string> modes = {{0, "SingleFrame"}, {1, "Continuous"}};
     EXPECT_EQ(document.Find("AcquisitionMode", FeatureKind::Enumeration).feature->entries, modes);
 
-    EXPECT_NE(document.Find("ChannelSelected", FeatureKind::Integer).why_not.find("not an Integer"),
-              std::string::npos);
+    EXPECT_NE(document.Find("ChannelSelected", FeatureKind::Integer).why_not.find("not an Integer"), std::string::npos);
     EXPECT_NE(document.Find("ChannelSelected_ValDisp", FeatureKind::Integer).why_not.find("selector"),
               std::string::npos);
     for (const char* absent : {"Width", "Height", "PixelFormat"})

@@ -1,7 +1,7 @@
 // The document a port names in its URLs, read from the port, and the URLs and answers
 // of a producer that the consumer does not follow.
-#include "FakePort.h"
 #include "PortDocument.h"
+#include "FakePort.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ TEST(PortDocument, ReadsTheDocumentOfTheFirstLocalUrl)
     HoldText(port);
     char length[16];
     std::snprintf(length, sizeof length, "%zx", port.memory.size());
-    port.urls = {"file:///elsewhere/Other.xml", std::string("local:Cam.xml;f0000000;") + length + "?SchemaVersion=1.1.0"};
+    port.urls = {"file:///elsewhere/Other.xml",
+                 std::string("local:Cam.xml;f0000000;") + length + "?SchemaVersion=1.1.0"};
     PortDocument document;
     std::string problem;
     ASSERT_TRUE(ReadPortDocument(port.Api(), port.Handle(), document, problem)) << problem;
@@ -47,7 +48,8 @@ struct Unread_
 
 const Unread_ unread_cases[] = {
     {{}, "the port names no document", false},
-    {{"file:///elsewhere/Cam.xml", "local:Cam.xml;f0000000"}, "no document of its own (\"file:///elsewhere/Cam.xml\")",
+    {{"file:///elsewhere/Cam.xml", "local:Cam.xml;f0000000"},
+     "no document of its own (\"file:///elsewhere/Cam.xml\")",
      false},
     {{"local:Cam.zip;f0000000;20"}, "\"Cam.zip\" is compressed", false},
     {{"local:Cam.xml;f0000000;1000001"}, "\"Cam.xml\" is 16777217 bytes long", false},

@@ -1,7 +1,7 @@
 // Feature values through a port: the registers' little-endian bytes, the sign of short
 // signed registers, both float widths, and ports that refuse or read short.
-#include "FakePort.h"
 #include "RegisterAccess.h"
+#include "FakePort.h"
 
 #include <gtest/gtest.h>
 

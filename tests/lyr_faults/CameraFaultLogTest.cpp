@@ -21,7 +21,7 @@ struct Logged_
 {
     const char* operation;
     std::function<void(LyrConsumer&)> run;
-    const char* line;  // what the error line says
+    const char* line; // what the error line says
 };
 
 void UpdateList(LyrConsumer& consumer)

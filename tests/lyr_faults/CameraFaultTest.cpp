@@ -225,7 +225,7 @@ TEST_F(CameraFaultTest, AFailedCameraCloseStillClosesTheDevice)
         ASSERT_EQ(camera.Open(), GC_ERR_SUCCESS);
         ASSERT_EQ(camera.OpenStream(), GC_ERR_SUCCESS);
         ASSERT_EQ(TzaSimFailNextCalls("TZAclose", TZA_StatusIoError, 1), TZA_StatusOk);
-        camera.Close();  // expects the successes
+        camera.Close(); // expects the successes
     }
     EXPECT_EQ(Live().handles, 0u) << "the refused close was tried again";
     bool8_t changed = 0;

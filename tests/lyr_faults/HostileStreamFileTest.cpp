@@ -26,7 +26,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr const char* FILE_NAME = "hostile.vlkstream";
 constexpr const char* FILE_DEVICE_ID = "TZA-S8-001001 (hostile.vlkstream)";
 constexpr size_t HEADER_SIZE = 16;
-constexpr size_t RECORD_HEAD_SIZE = 12;  // type, payload length, CRC
+constexpr size_t RECORD_HEAD_SIZE = 12; // type, payload length, CRC
 constexpr uint32_t FRAME_RECORD = 2;
 
 Bytes ReadFile(const std::string& path)
@@ -57,8 +57,7 @@ void Put32(Bytes& bytes, size_t at, uint32_t value)
 std::vector<size_t> Records(const Bytes& file)
 {
     std::vector<size_t> heads;
-    for (size_t at = HEADER_SIZE; at + RECORD_HEAD_SIZE <= file.size();
-         at += RECORD_HEAD_SIZE + Get32(file, at + 4))
+    for (size_t at = HEADER_SIZE; at + RECORD_HEAD_SIZE <= file.size(); at += RECORD_HEAD_SIZE + Get32(file, at + 4))
         heads.push_back(at);
     return heads;
 }
@@ -90,7 +89,8 @@ const Hostile_ REFUSED[] = {
     {"frame record claims 4 GiB", [](Bytes& f) { Put32(f, FrameRecord(f, 0) + 4, 0xFFFFFFF0u); }},
     {"frame record claims one byte more than the file",
      [](Bytes& f) { Put32(f, FrameRecord(f, 0) + 4, Get32(f, FrameRecord(f, 0) + 4) + 1); }},
-    {"end record counts another frame", [](Bytes& f) {
+    {"end record counts another frame",
+     [](Bytes& f) {
          const size_t end = Records(f).back();
          Put32(f, end + RECORD_HEAD_SIZE, Get32(f, end + RECORD_HEAD_SIZE) + 1);
      }},
@@ -190,9 +190,11 @@ TEST_F(HostileStreamFileTest, AFileWithADamagedFrameIsListedAndPlaysItsOtherFram
         const char* what;
         std::function<void(Bytes&)> damage;
     } damaged_frames[] = {
-        {"a sample", [](Bytes& f) { f[FrameRecord(f, 1) + RECORD_HEAD_SIZE + Get32(f, FrameRecord(f, 1) + 4) - 1] ^= 0x5A; }},
+        {"a sample",
+         [](Bytes& f) { f[FrameRecord(f, 1) + RECORD_HEAD_SIZE + Get32(f, FrameRecord(f, 1) + 4) - 1] ^= 0x5A; }},
         {"the CRC", [](Bytes& f) { f[FrameRecord(f, 1) + 8] ^= 0x01; }},
-        {"a channel's data length", [](Bytes& f) {
+        {"a channel's data length",
+         [](Bytes& f) {
              // The first channel's data length: frame counter, timestamp, mode and channel
              // count, then the channel's fields before its length.
              const size_t payload = FrameRecord(f, 1) + RECORD_HEAD_SIZE;

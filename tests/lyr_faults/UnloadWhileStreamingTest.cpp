@@ -5,8 +5,8 @@
 
 #include "ChildProcess.h"
 #include "LyrProducerSupport.h"
-#include "UnloadWhileAcquiring.h"
 #include "TzaSimControl.h"
+#include "UnloadWhileAcquiring.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,7 @@ std::string StartStreaming(const GenTLApi& api)
     ConfigureWorld("bus=usb,type=0x0101,delay=0,unpaced=1;bus=usb,type=0x0101,delay=0,unpaced=1", "");
     if (api.GCCloseLib() != GC_ERR_SUCCESS)
         return "closing the library";
-    return TestSupport::StartEndlessAcquisitions(api, INTERFACE_ID, {"TZA-S8-001001", "TZA-S8-001002"}, 0,
-                                                 1u << 16);
+    return TestSupport::StartEndlessAcquisitions(api, INTERFACE_ID, {"TZA-S8-001001", "TZA-S8-001002"}, 0, 1u << 16);
 }
 
 // Long enough for a thread left running in unloaded code, or on destroyed statics, to fall

@@ -46,7 +46,7 @@ struct ModeCase
     friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
     uint32_t mode;
     size_t target;
-    uint64_t underrun;  // the frames replaced by newer ones
+    uint64_t underrun; // the frames replaced by newer ones
 };
 
 // A consumer buffer of `size` bytes as the copy target, and what the copy leaves of the
@@ -57,7 +57,7 @@ struct CutCase
     friend void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
     size_t size;
     std::vector<size_t> part_sizes;
-    size_t chunks;  // 0: the image trailer was cut
+    size_t chunks; // 0: the image trailer was cut
 };
 
 const ModeCase MODES[] = {{"OldestFirstOverwrite", 1, 0, 1}, {"NewestOnly", 2, 1, 2}};
@@ -94,7 +94,8 @@ protected:
             const size_t waiting = rig->StreamInfo<size_t>(STREAM_INFO_NUM_AWAIT_DELIVERY);
             return Started() == k && waiting + rig->StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED) == 2 &&
                    waiting + rig->StreamInfo<uint64_t>(STREAM_INFO_NUM_UNDERRUN) == k;
-        })) << "frame " << k;
+        })) << "frame "
+            << k;
     }
 
     // Released after the stream (TearDown) has revoked the buffers.
@@ -119,8 +120,9 @@ TEST_P(AuxiliaryCopy, WaitingBufferDescribesTheNewerFrameWithinItsOwnMemory)
     ASSERT_NO_FATAL_FAILURE(AwaitSettled(1));
     Script(DistanceAmplitude(), 12);
     ASSERT_NO_FATAL_FAILURE(AwaitSettled(2));
-    Script({S16(TZA_ChannelIdZ, 2, 1, Bytes<int16_t>({5, 6})), U16(TZA_ChannelIdAmplitude, 2, 1, Bytes<uint16_t>({0, 0}))},
-           13);
+    Script(
+        {S16(TZA_ChannelIdZ, 2, 1, Bytes<int16_t>({5, 6})), U16(TZA_ChannelIdAmplitude, 2, 1, Bytes<uint16_t>({0, 0}))},
+        13);
     ASSERT_NO_FATAL_FAILURE(AwaitSettled(3));
     EXPECT_EQ(rig->StreamInfo<uint64_t>(STREAM_INFO_NUM_UNDERRUN), mode.underrun);
 

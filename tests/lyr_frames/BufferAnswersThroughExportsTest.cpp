@@ -19,11 +19,11 @@ namespace
 {
 enum class Frame
 {
-    Image,      // one amplitude channel of 4 x 2 pixels
-    MultiPart,  // distance, amplitude and the synthesized confidence, 4 x 2 pixels each
+    Image,     // one amplitude channel of 4 x 2 pixels
+    MultiPart, // distance, amplitude and the synthesized confidence, 4 x 2 pixels each
 };
 
-constexpr uint32_t NO_PART = UINT32_MAX;  // a buffer query, not a part query
+constexpr uint32_t NO_PART = UINT32_MAX; // a buffer query, not a part query
 
 struct AnswerCase
 {
@@ -32,8 +32,8 @@ struct AnswerCase
     uint32_t part;
     int32_t cmd;
     GC_ERROR code;
-    uint64_t value;    // answered on success
-    const char* text;  // the last error after a refusal
+    uint64_t value;   // answered on success
+    const char* text; // the last error after a refusal
 };
 
 const AnswerCase ANSWERS[] = {
@@ -49,8 +49,8 @@ const AnswerCase ANSWERS[] = {
      PIXELFORMAT_NAMESPACE_PFNC_32BIT, ""},
     {"image pixel endianness", Frame::Image, NO_PART, BUFFER_INFO_PIXEL_ENDIANNESS, GC_ERR_SUCCESS,
      PIXELENDIANNESS_LITTLE, ""},
-    {"image chunk payload size", Frame::Image, NO_PART, BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE, GC_ERR_NOT_AVAILABLE,
-     0, "GetBufferInfo: chunk payload size available only for chunk-based payload types"},
+    {"image chunk payload size", Frame::Image, NO_PART, BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE, GC_ERR_NOT_AVAILABLE, 0,
+     "GetBufferInfo: chunk payload size available only for chunk-based payload types"},
     {"image chunk layout ID", Frame::Image, NO_PART, BUFFER_INFO_CHUNKLAYOUTID, GC_ERR_NOT_AVAILABLE, 0,
      "GetBufferInfo: chunk layout ID not supported by the device"},
     {"image file name", Frame::Image, NO_PART, BUFFER_INFO_FILENAME, GC_ERR_NOT_AVAILABLE, 0,
@@ -75,9 +75,8 @@ const AnswerCase ANSWERS[] = {
      "GetBufferInfo: delivered-height should be queried per-part for multi-part payload"},
     {"multi-part pixel format", Frame::MultiPart, NO_PART, BUFFER_INFO_PIXELFORMAT, GC_ERR_NO_DATA, 0,
      "GetBufferInfo: pixel format should be queried per-part for multi-part payload"},
-    {"multi-part pixel format namespace", Frame::MultiPart, NO_PART, BUFFER_INFO_PIXELFORMAT_NAMESPACE,
-     GC_ERR_NO_DATA, 0,
-     "GetBufferInfo: pixel format namespace should be queried per-part for multi-part payload"},
+    {"multi-part pixel format namespace", Frame::MultiPart, NO_PART, BUFFER_INFO_PIXELFORMAT_NAMESPACE, GC_ERR_NO_DATA,
+     0, "GetBufferInfo: pixel format namespace should be queried per-part for multi-part payload"},
     {"multi-part y-padding", Frame::MultiPart, NO_PART, BUFFER_INFO_YPADDING, GC_ERR_NO_DATA, 0,
      "GetBufferInfo: y-padding not available for multi-part payload"},
     {"multi-part image offset", Frame::MultiPart, NO_PART, BUFFER_INFO_IMAGEOFFSET, GC_ERR_NO_DATA, 0,
@@ -92,8 +91,7 @@ const AnswerCase ANSWERS[] = {
      "GetBufferInfo: file payload not supported by this implementation"},
 
     // The parts: distance (0), amplitude (1), confidence (2).
-    {"distance data type", Frame::MultiPart, 0, BUFFER_PART_INFO_DATA_TYPE, GC_ERR_SUCCESS, PART_DATATYPE_3D_IMAGE,
-     ""},
+    {"distance data type", Frame::MultiPart, 0, BUFFER_PART_INFO_DATA_TYPE, GC_ERR_SUCCESS, PART_DATATYPE_3D_IMAGE, ""},
     {"amplitude data type", Frame::MultiPart, 1, BUFFER_PART_INFO_DATA_TYPE, GC_ERR_SUCCESS, PART_DATATYPE_2D_IMAGE,
      ""},
     {"confidence data type", Frame::MultiPart, 2, BUFFER_PART_INFO_DATA_TYPE, GC_ERR_SUCCESS,
@@ -145,10 +143,9 @@ TEST_F(BufferAnswers, EachQueryAnswersItsValueOrItsRefusalAndText)
         std::memset(raw, 0xA5, sizeof raw);
         size_t size = sizeof raw;
         INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-        const GC_ERROR code =
-            c.part == NO_PART
-                ? rig->api.DSGetBufferInfo(rig->stream, b, c.cmd, &type, raw, &size)
-                : rig->api.DSGetBufferPartInfo(rig->stream, b, c.part, c.cmd, &type, raw, &size);
+        const GC_ERROR code = c.part == NO_PART
+                                  ? rig->api.DSGetBufferInfo(rig->stream, b, c.cmd, &type, raw, &size)
+                                  : rig->api.DSGetBufferPartInfo(rig->stream, b, c.part, c.cmd, &type, raw, &size);
         EXPECT_EQ(code, c.code);
         if (code != c.code)
             continue;

@@ -32,8 +32,8 @@ public:
 class Probe : public GenTLBufferLYR
 {
 public:
-    using GenTLBufferLYR::GenTLBufferLYR;
     using GenTLBufferLYR::DoGetNumBufferParts;
+    using GenTLBufferLYR::GenTLBufferLYR;
     using GenTLBufferLYR::GetImageOffset;
     using GenTLBufferLYR::GetImagePresent;
     using GenTLBufferLYR::GetImgWidth;
@@ -78,7 +78,7 @@ protected:
         buffer.StoreTransferResults(buffer.Description().transfer);
         buffer.SetScheduledStatus(false);
         if (!buffer.IsAuxiliary())
-            buffer.SetQueuedStatus(false);  // delivered
+            buffer.SetQueuedStatus(false); // delivered
         TZAfreeFrame(&frame);
     }
 
@@ -128,7 +128,8 @@ TEST_F(BufferLyr, MultiPartFrameRefusesImageWideQueries)
     size_t s = 0;
     uint64_t u = 0;
     const Refusal refusals[] = {
-        {[&] { return buffer->GetImgWidth(s); }, "GetBufferInfo: width should be queried per-part for multi-part payload"},
+        {[&] { return buffer->GetImgWidth(s); },
+         "GetBufferInfo: width should be queried per-part for multi-part payload"},
         {[&] { return buffer->GetPixelFormat(u); },
          "GetBufferInfo: pixel format should be queried per-part for multi-part payload"},
         {[&] { return buffer->GetImgYPadding(s); }, "GetBufferInfo: y-padding not available for multi-part payload"},
@@ -212,16 +213,12 @@ TEST_P(AuxCopy, DescribesTheConsumerBufferItLandedIn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Truncations, AuxCopy,
-                         ::testing::Values(AuxCase{140, {16, 16, 32, 8}, true, 2},
-                                           AuxCase{139, {16, 16, 32, 8}, true, 1},
-                                           AuxCase{80, {16, 16, 32, 8}, true, 1},
-                                           AuxCase{79, {16, 16, 32, 8}, false, 0},
-                                           AuxCase{71, {16, 16, 32, 0}, false, 0},
-                                           AuxCase{40, {16, 16, 0, 0}, false, 0},
-                                           AuxCase{8, {0, 0, 0, 0}, false, 0}),
-                         [](const ::testing::TestParamInfo<AuxCase>& info) {
-                             return "Target" + std::to_string(info.param.target);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Truncations, AuxCopy,
+    ::testing::Values(AuxCase{140, {16, 16, 32, 8}, true, 2}, AuxCase{139, {16, 16, 32, 8}, true, 1},
+                      AuxCase{80, {16, 16, 32, 8}, true, 1}, AuxCase{79, {16, 16, 32, 8}, false, 0},
+                      AuxCase{71, {16, 16, 32, 0}, false, 0}, AuxCase{40, {16, 16, 0, 0}, false, 0},
+                      AuxCase{8, {0, 0, 0, 0}, false, 0}),
+    [](const ::testing::TestParamInfo<AuxCase>& info) { return "Target" + std::to_string(info.param.target); });
 
 } // namespace

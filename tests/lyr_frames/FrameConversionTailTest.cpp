@@ -139,11 +139,11 @@ std::vector<uint8_t> SwappedColour(const std::vector<uint8_t>& yuv)
 
 enum class Layout
 {
-    DistanceAmplitude,        // copies and confidence in one pass
-    DistanceLongerThanImage,  // data beyond the pixels, amplitude with more pixels
+    DistanceAmplitude,       // copies and confidence in one pass
+    DistanceLongerThanImage, // data beyond the pixels, amplitude with more pixels
     DistanceAlone,
     DistanceAmplitudeNoRoomForConfidence,
-    DistanceAmplitudeColour,  // the colour camera's frame
+    DistanceAmplitudeColour, // the colour camera's frame
     XyzAmplitude
 };
 
@@ -159,12 +159,9 @@ std::string BuildTestName(SampleLoopBuild build)
 {
     switch (build)
     {
-    case SampleLoopBuild::Baseline:
-        return "Baseline";
-    case SampleLoopBuild::X86_64_V2:
-        return "X86_64_V2";
-    case SampleLoopBuild::Avx2:
-        return "Avx2";
+    case SampleLoopBuild::Baseline: return "Baseline";
+    case SampleLoopBuild::X86_64_V2: return "X86_64_V2";
+    case SampleLoopBuild::Avx2: return "Avx2";
     }
     return "Unknown";
 }
@@ -294,15 +291,14 @@ TEST_P(ConversionTails, EveryPixelCountConvertsLikeThePixelRules)
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ConversionTails,
-    ::testing::Combine(
-        ::testing::Values(TailCase{"DistanceAmplitude", Layout::DistanceAmplitude},
-                          TailCase{"DistanceLongerThanImage", Layout::DistanceLongerThanImage},
-                          TailCase{"DistanceAlone", Layout::DistanceAlone},
-                          TailCase{"DistanceAmplitudeNoRoomForConfidence",
-                                   Layout::DistanceAmplitudeNoRoomForConfidence},
-                          TailCase{"DistanceAmplitudeColour", Layout::DistanceAmplitudeColour},
-                          TailCase{"XyzAmplitude", Layout::XyzAmplitude}),
-        ::testing::ValuesIn(SampleLoopBuildsOfThisProcessor())),
+    ::testing::Combine(::testing::Values(TailCase{"DistanceAmplitude", Layout::DistanceAmplitude},
+                                         TailCase{"DistanceLongerThanImage", Layout::DistanceLongerThanImage},
+                                         TailCase{"DistanceAlone", Layout::DistanceAlone},
+                                         TailCase{"DistanceAmplitudeNoRoomForConfidence",
+                                                  Layout::DistanceAmplitudeNoRoomForConfidence},
+                                         TailCase{"DistanceAmplitudeColour", Layout::DistanceAmplitudeColour},
+                                         TailCase{"XyzAmplitude", Layout::XyzAmplitude}),
+                       ::testing::ValuesIn(SampleLoopBuildsOfThisProcessor())),
     [](const ::testing::TestParamInfo<std::tuple<TailCase, SampleLoopBuild>>& info) {
         return std::string(std::get<0>(info.param).name) + BuildTestName(std::get<1>(info.param));
     });

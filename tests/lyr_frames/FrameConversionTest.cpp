@@ -86,7 +86,7 @@ struct ValueCase
     const char* name;
     friend void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
     Channel channel;
-    std::vector<uint8_t> expected;  // part 0
+    std::vector<uint8_t> expected; // part 0
 };
 
 class ChannelValues : public FrameConversion, public ::testing::WithParamInterface<ValueCase>
@@ -120,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ValueCase{"XKeepsItsSign", S16(X, 2, 2, Bytes<int16_t>({-5, 0, 7, 32767})), Floats({-5, 0, 7, 32767})},
         ValueCase{"YKeepsItsSign", S16(Y, 4, 1, Bytes<int16_t>({-32768, -1, 1, 300})), Floats({-32768, -1, 1, 300})},
-        ValueCase{"ZCodesAndSaturationAreNan",
-                  S16(Z, 3, 2, Bytes<int16_t>({-32768, -32759, -32758, 0, 32766, 32767})),
+        ValueCase{"ZCodesAndSaturationAreNan", S16(Z, 3, 2, Bytes<int16_t>({-32768, -32759, -32758, 0, 32766, 32767})),
                   WithNan(Floats({0, 0, -32758, 0, 32766, 0}), {0, 1, 5})},
         ValueCase{"ZAsFloat32PassesThrough", Channel{Z, 2, 1, TZA_DataFormatFloat32, Floats({1.5f, -2.25f})},
                   Floats({1.5f, -2.25f})},
@@ -129,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"ColourYuv444IsSwappedToUyv",
                   Channel{COLOR, 2, 1, TZA_DataFormatYuv444, {1, 2, 3, 4, 5, 6}, 2, 1},
                   {2, 1, 3, 5, 4, 6}},
-        ValueCase{"ColourYuv422IsCopied", Channel{COLOR, 2, 1, TZA_DataFormatYuv422, {1, 2, 3, 4}, 2, 1},
-                  {1, 2, 3, 4}},
+        ValueCase{"ColourYuv422IsCopied", Channel{COLOR, 2, 1, TZA_DataFormatYuv422, {1, 2, 3, 4}, 2, 1}, {1, 2, 3, 4}},
         ValueCase{"AmplitudeIsCopied", U16(AMP, 2, 1, Bytes<uint16_t>({1, 65535})), Bytes<uint16_t>({1, 65535})},
         ValueCase{"RawIsCopied", U16(RAW, 1, 2, Bytes<uint16_t>({7, 8})), Bytes<uint16_t>({7, 8})},
         ValueCase{"PixelFlagsAreCopied", U16(FLAGS, 2, 1, Bytes<uint16_t>({1, 8})), Bytes<uint16_t>({1, 8})},
@@ -146,7 +144,7 @@ struct SynthesisCase
     Channel source;                  // distance or Z
     std::vector<uint16_t> amplitude; // empty: no amplitude channel
     std::vector<uint8_t> expected;
-    std::vector<Channel> before = {};  // channels listed ahead of the source
+    std::vector<Channel> before = {}; // channels listed ahead of the source
 };
 
 class SynthesizedConfidence : public FrameConversion, public ::testing::WithParamInterface<SynthesisCase>
@@ -184,16 +182,16 @@ INSTANTIATE_TEST_SUITE_P(
                       U16(DIST, 7, 1, Bytes<uint16_t>({0, 9, 10, 0xFFFF, 0xFFFE, 3000, 3000})),
                       {65535, 65535, 0, 65535, 65535, 291, 292},
                       {0, 9, 30, 2, 254, 30, 31}},
-        SynthesisCase{"DistanceWithoutAmplitude", U16(DIST, 4, 1, Bytes<uint16_t>({1, 0xFFFF, 10, 5000})), {},
-                      {1, 2, 255, 255}},
+        SynthesisCase{
+            "DistanceWithoutAmplitude", U16(DIST, 4, 1, Bytes<uint16_t>({1, 0xFFFF, 10, 5000})), {}, {1, 2, 255, 255}},
         SynthesisCase{"ZCodesSaturationAndAmplitude",
                       S16(Z, 6, 1, Bytes<int16_t>({-32768, -32759, -32758, 32767, 0, -100})),
                       {0, 0, 584, 0, 65535, 0},
                       {0, 9, 32, 2, 254, 30}},
         SynthesisCase{"ZWithoutAmplitude", S16(Z, 3, 1, Bytes<int16_t>({-32760, 32767, 5})), {}, {8, 2, 255}},
         // Fewer amplitude pixels than distance pixels: the amplitude is not read at all.
-        SynthesisCase{"ShortAmplitudeIsIgnored", U16(DIST, 3, 1, Bytes<uint16_t>({5, 100, 100})), {65535, 65535},
-                      {5, 255, 255}},
+        SynthesisCase{
+            "ShortAmplitudeIsIgnored", U16(DIST, 3, 1, Bytes<uint16_t>({5, 100, 100})), {65535, 65535}, {5, 255, 255}},
         // The distance is the source wherever the frame has one, also behind a Z channel
         // (whose confidence would be 0 and 1, two pixels).
         SynthesisCase{"DistanceRatherThanZ",
@@ -291,8 +289,8 @@ class TooSmallBuffer : public FrameConversion, public ::testing::WithParamInterf
 TEST_P(TooSmallBuffer, LeavesOutWhatDoesNotFitAndSaysSo)
 {
     const CapacityCase& c = GetParam();
-    ASSERT_TRUE(Convert({U16(DIST, 4, 2, Filled<uint16_t>(8, 500)), U16(AMP, 4, 4, Filled<uint16_t>(16, 0))},
-                        c.capacity));
+    ASSERT_TRUE(
+        Convert({U16(DIST, 4, 2, Filled<uint16_t>(8, 500)), U16(AMP, 4, 4, Filled<uint16_t>(16, 0))}, c.capacity));
     EXPECT_EQ(out.data_sizes, c.sizes);
     std::vector<uint64_t> offsets;
     for (uint32_t i = 0; i < out.part_count; ++i)
@@ -312,20 +310,15 @@ TEST_P(TooSmallBuffer, LeavesOutWhatDoesNotFitAndSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, TooSmallBuffer,
-    ::testing::Values(CapacityCase{0, {0, 0, 0}, {0, 0, 0}, false, 0},
-                      CapacityCase{7, {0, 0, 0}, {0, 0, 0}, false, 0},
-                      CapacityCase{8, {0, 0, 8}, {0, 0, 0}, false, 8},
-                      CapacityCase{15, {0, 0, 8}, {0, 0, 0}, false, 8},
-                      CapacityCase{16, {16, 0, 0}, {0, 16, 16}, false, 16},
-                      CapacityCase{23, {16, 0, 0}, {0, 16, 16}, false, 16},
-                      CapacityCase{24, {16, 0, 8}, {0, 16, 16}, false, 24},
-                      // The second part does not fit; the later ones follow part 0 directly.
-                      CapacityCase{32, {16, 0, 8}, {0, 16, 16}, true, 32},
-                      CapacityCase{48, {16, 32, 0}, {0, 16, 48}, false, 48},
-                      CapacityCase{55, {16, 32, 0}, {0, 16, 48}, false, 48},
-                      CapacityCase{56, {16, 32, 8}, {0, 16, 48}, false, 56},
-                      CapacityCase{63, {16, 32, 8}, {0, 16, 48}, false, 56},
-                      CapacityCase{64, {16, 32, 8}, {0, 16, 48}, true, 64}),
+    ::testing::Values(
+        CapacityCase{0, {0, 0, 0}, {0, 0, 0}, false, 0}, CapacityCase{7, {0, 0, 0}, {0, 0, 0}, false, 0},
+        CapacityCase{8, {0, 0, 8}, {0, 0, 0}, false, 8}, CapacityCase{15, {0, 0, 8}, {0, 0, 0}, false, 8},
+        CapacityCase{16, {16, 0, 0}, {0, 16, 16}, false, 16}, CapacityCase{23, {16, 0, 0}, {0, 16, 16}, false, 16},
+        CapacityCase{24, {16, 0, 8}, {0, 16, 16}, false, 24},
+        // The second part does not fit; the later ones follow part 0 directly.
+        CapacityCase{32, {16, 0, 8}, {0, 16, 16}, true, 32}, CapacityCase{48, {16, 32, 0}, {0, 16, 48}, false, 48},
+        CapacityCase{55, {16, 32, 0}, {0, 16, 48}, false, 48}, CapacityCase{56, {16, 32, 8}, {0, 16, 48}, false, 56},
+        CapacityCase{63, {16, 32, 8}, {0, 16, 48}, false, 56}, CapacityCase{64, {16, 32, 8}, {0, 16, 48}, true, 64}),
     [](const ::testing::TestParamInfo<CapacityCase>& info) {
         return "Capacity" + std::to_string(info.param.capacity);
     });
@@ -389,10 +382,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NullZ", {NullData(S16(Z, 2, 1, Bytes<int16_t>({1, 2})))}, {0, 0}},
         // 65535 x 65535 x 4 bytes would wrap 32 bits; the data holds 8 bytes.
         MalformedCase{"HugeDimensions", {S16(Y, 65535, 65535, Filled<int16_t>(4, 1))}, {0}},
-        MalformedCase{"ColourLengthNotMultipleOf3", {Channel{COLOR, 2, 1, TZA_DataFormatYuv444, {1, 2, 3, 4, 5}}},
-                      {0}},
-        MalformedCase{"CoordinateFormatWithoutRule", {Channel{X, 2, 1, TZA_DataFormatRgb565, Filled<uint16_t>(2, 1)}},
-                      {0}}),
+        MalformedCase{"ColourLengthNotMultipleOf3", {Channel{COLOR, 2, 1, TZA_DataFormatYuv444, {1, 2, 3, 4, 5}}}, {0}},
+        MalformedCase{
+            "CoordinateFormatWithoutRule", {Channel{X, 2, 1, TZA_DataFormatRgb565, Filled<uint16_t>(2, 1)}}, {0}}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
 // ---- Clean-up ----
@@ -420,7 +412,7 @@ struct ColourOrderCase
     friend void PrintTo(const ColourOrderCase& c, std::ostream* os) { *os << c.name; }
     // lens index and flag bit 0 of colour channels (amplitude where lens is 9x: lens - 90)
     std::vector<std::pair<int, int>> channels;
-    std::vector<size_t> expected;  // original positions in the converted order
+    std::vector<size_t> expected; // original positions in the converted order
 };
 
 class ColourOrder : public FrameConversion, public ::testing::WithParamInterface<ColourOrderCase>
@@ -493,7 +485,7 @@ TEST(FrameTables, DataTypesAndPurposes)
         int32_t type_xyz;
         uint32_t purpose;
     };
-    const Row rows[] = {{DIST, 18, 5, 7, 4}, {X, 34, 5, 7, 4},    {Y, 34, 5, 7, 4},      {Z, 34, 5, 7, 4},
+    const Row rows[] = {{DIST, 18, 5, 7, 4}, {X, 34, 5, 7, 4},     {Y, 34, 5, 7, 4},       {Z, 34, 5, 7, 4},
                         {AMP, 18, 1, 1, 5},  {COLOR, 83, 1, 1, 1}, {COLOR, 80, 10, 10, 1}, {CONF, 17, 9, 9, 6},
                         {64, 18, 9, 9, 0},   {FLAGS, 18, 9, 9, 6}, {RAW, 18, 0, 0, 0}};
     for (const Row& r : rows)
@@ -513,9 +505,10 @@ TEST_F(FrameConversion, SimulatedMalformationsConvertWithinEveryBufferSize)
     TZA_Config config;
     TZAinitConfig(&config);
     ASSERT_EQ(TZAopen(&config, &live), TZA_StatusOk);
-    const uint32_t masks[] = {TzaSimMalformShortData, TzaSimMalformZeroSizedChannel, TzaSimMalformUnknownChannelId,
-                              TzaSimMalformManyChannels, TzaSimMalformColorLength, TzaSimMalformEmptyFrame,
-                              TzaSimMalformOpenChannels, 0x17F};
+    const uint32_t masks[] = {TzaSimMalformShortData,        TzaSimMalformZeroSizedChannel,
+                              TzaSimMalformUnknownChannelId, TzaSimMalformManyChannels,
+                              TzaSimMalformColorLength,      TzaSimMalformEmptyFrame,
+                              TzaSimMalformOpenChannels,     0x17F};
     for (uint32_t mask : masks)
         for (uint64_t capacity : {uint64_t(0), uint64_t(100), uint64_t(80000), uint64_t(8 << 20)})
         {

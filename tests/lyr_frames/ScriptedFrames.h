@@ -27,7 +27,7 @@ struct Channel
     std::vector<uint8_t> bytes;
     uint8_t lens = 0;
     uint32_t flags = 0;
-    int64_t length = -1;  // the channel's dataLength; -1: the size of `bytes`
+    int64_t length = -1; // the channel's dataLength; -1: the size of `bytes`
     bool null_data = false;
 };
 
@@ -108,8 +108,7 @@ protected:
     TZA_Frame* Fetch(const std::vector<Channel>& channels, uint32_t counter = 7)
     {
         const std::vector<TzaSimScriptChannel> script = ToScript(channels);
-        EXPECT_EQ(TzaSimScriptFrame(0, counter, script.data(), static_cast<uint32_t>(script.size())),
-                  TZA_StatusOk);
+        EXPECT_EQ(TzaSimScriptFrame(0, counter, script.data(), static_cast<uint32_t>(script.size())), TZA_StatusOk);
         TZA_Frame* frame = nullptr;
         EXPECT_EQ(TZAgetFrame(handle, &frame, 0), TZA_StatusOk);
         return frame;

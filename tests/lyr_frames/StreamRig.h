@@ -22,7 +22,8 @@ using namespace GenTL;
 class StreamRig
 {
 public:
-    StreamRig(LyrSupport::LyrConsumer& consumer_, const std::string& device_id) : consumer(consumer_), api(consumer_.api)
+    StreamRig(LyrSupport::LyrConsumer& consumer_, const std::string& device_id)
+        : consumer(consumer_), api(consumer_.api)
     {
         device = consumer.OpenDevice(device_id);
         char id[256] = {};

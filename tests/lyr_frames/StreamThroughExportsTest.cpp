@@ -110,7 +110,7 @@ TEST_F(ScriptedStream, FrameWithoutUsableChannelsUsesNoBuffer)
 
 TEST_F(ScriptedStream, TooSmallBufferReportsTheDataLargerThanIt)
 {
-    rig->Announce(1, 40);  // room for the distance, the amplitude and the confidence, no trailer
+    rig->Announce(1, 40); // room for the distance, the amplitude and the confidence, no trailer
     ASSERT_EQ(rig->Start(), GC_ERR_SUCCESS);
     Script(DistanceAmplitude(), 1);
     BUFFER_HANDLE b = rig->Next();
@@ -154,7 +154,8 @@ TEST_P(BufferHandling, ConsumerFallingBehind)
             return rig->StreamInfo<size_t>(STREAM_INFO_NUM_AWAIT_DELIVERY) +
                        rig->StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED) ==
                    2;
-        })) << "frame " << k;
+        })) << "frame "
+            << k;
     }
     std::vector<uint64_t> delivered;
     while (BUFFER_HANDLE b = rig->Next(0))
@@ -311,8 +312,9 @@ TEST_F(ScriptedStream, FrameCopiedFromAnAuxiliaryBufferDescribesTheConsumerBuffe
     ASSERT_EQ(rig->Start(), GC_ERR_SUCCESS);
     Script(DistanceAmplitude(), 1);
     ASSERT_TRUE(StreamRig::Eventually([&] { return Started() == 1; }));
-    Script({S16(TZA_ChannelIdZ, 2, 1, Bytes<int16_t>({5, 6})), U16(TZA_ChannelIdAmplitude, 2, 1, Bytes<uint16_t>({0, 0}))},
-           2);
+    Script(
+        {S16(TZA_ChannelIdZ, 2, 1, Bytes<int16_t>({5, 6})), U16(TZA_ChannelIdAmplitude, 2, 1, Bytes<uint16_t>({0, 0}))},
+        2);
     // Settled once the copy has replaced the first frame, which counts it as lost.
     ASSERT_TRUE(StreamRig::Eventually(
         [&] { return Started() == 2 && rig->StreamInfo<uint64_t>(STREAM_INFO_NUM_UNDERRUN) == 1; }));

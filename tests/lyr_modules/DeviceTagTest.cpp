@@ -40,7 +40,7 @@ TEST(DeviceTagTest, TheUniqueIdIsModelOrTypeThenTheSerialPaddedToSixDigitsThenTh
         {nullptr, 0xFF, 7, nullptr, "0xff #000007"},
         {"TZA-Q160", 0x0201, 1234567, nullptr, "TZA-Q160-1234567"},
         {"", 0x0201, 1, nullptr, "-000001"},
-        {nullptr, 0x12345, 5, nullptr, "0x2345 #000005"},  // the low 16 bits of the type
+        {nullptr, 0x12345, 5, nullptr, "0x2345 #000005"}, // the low 16 bits of the type
         {"M", 1, 0xFFFFFFFF, nullptr, "M-0000-1"},        // the serial is read as signed
     };
     for (const Case& c : cases)

@@ -24,7 +24,7 @@ constexpr uint64_t LONG_TIMEOUT_MS = 60000;
 constexpr int64_t WELL_WITHIN_THE_TIMEOUT_MS = 15000;
 // Answers after some hundreds of milliseconds: found only by a discovery that listens.
 constexpr const char* LATE_USB_CAMERA = "bus=usb,type=0x0201,delay=600";
-constexpr uint32_t DISCOVERIES = 2;  // USB and the one network
+constexpr uint32_t DISCOVERIES = 2; // USB and the one network
 
 enum class Closed
 {
@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Closes, DiscoveryCloseTest,
                          ::testing::Values(ClosingCase{"IFClose", Closed::Interface},
                                            ClosingCase{"TLClose", Closed::System},
                                            ClosingCase{"GCCloseLib", Closed::Library}),
-                         [](const ::testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ClosingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

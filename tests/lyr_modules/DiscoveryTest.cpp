@@ -111,9 +111,9 @@ TEST_F(DiscoveryTest, ALibraryReportingMoreRecordsThanTheTableHoldsIsReadWithinT
 // `listening_ms`.
 enum class Ask
 {
-    Update,          // IFUpdateDeviceList with the time-out
-    UpdateRegister,  // the time-out (32 bits) into DeviceUpdateTimeout, then DeviceUpdateList
-    OpenById,        // IFOpenDevice of the camera nothing has listed: the default time-out
+    Update,         // IFUpdateDeviceList with the time-out
+    UpdateRegister, // the time-out (32 bits) into DeviceUpdateTimeout, then DeviceUpdateList
+    OpenById,       // IFOpenDevice of the camera nothing has listed: the default time-out
 };
 
 struct LateCamera
@@ -147,8 +147,7 @@ bool FindsTheCamera(LyrConsumer& consumer, Ask ask, uint64_t timeout_ms)
 {
     switch (ask)
     {
-    case Ask::Update:
-        return consumer.UpdateDevices(timeout_ms) == Ids{USB_CAMERA_ID};
+    case Ask::Update: return consumer.UpdateDevices(timeout_ms) == Ids{USB_CAMERA_ID};
     case Ask::UpdateRegister:
         WriteInterfaceRegister(consumer, 0x1000019C, static_cast<uint32_t>(timeout_ms));
         WriteInterfaceRegister(consumer, 0x10000000, 1);
@@ -208,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailingStep
 {
     const char* name;
-    const char* operation;  // failed through the library's failure injection, or null
-    uint16_t port_taken;    // a callback port the test itself listens on, or 0
+    const char* operation; // failed through the library's failure injection, or null
+    uint16_t port_taken;   // a callback port the test itself listens on, or 0
     int networks;
     GC_ERROR code;
     const char* message;
@@ -268,20 +267,22 @@ TEST_P(FailingStepTest, StopsEveryStartedDiscoveryAndAnswersTheStepsError)
     EXPECT_EQ(consumer.UpdateDevices(), (Ids{USB_CAMERA_ID, NETWORK_CAMERA_ID}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, FailingStepTest,
-    ::testing::Values(
-        FailingStep{"UsbConfiguration", "TZAinitDiscoveryConfig", 0, 2, GC_ERR_IO,
-                    "Internal error: Start discovery USB failed!"},
-        FailingStep{"UsbStart", "TZAstartDiscoveryEx", 0, 2, GC_ERR_IO, "Internal error: Start discovery USB failed!"},
-        FailingStep{"BroadcastLists", "TZAgetNetworkBroadcastAddrs", 0, 2, GC_ERR_IO,
-                    "Internal error: Get network broadcasts failed!"},
-        FailingStep{"FirstNetworkStart", nullptr, 11005, 2, GC_ERR_RESOURCE_IN_USE,
-                    "Internal error: Start discovery network broadcast failed!"},
-        FailingStep{"SecondNetworkStart", nullptr, 11006, 2, GC_ERR_RESOURCE_IN_USE,
-                    "Internal error: Start discovery network broadcast failed!"},
-        FailingStep{"FirstStop", "TZAstopDiscoveryEx", 0, 2, GC_ERR_IO, "Internal error: Stop discovery failed!"}),
-    [](const ::testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, FailingStepTest,
+                         ::testing::Values(FailingStep{"UsbConfiguration", "TZAinitDiscoveryConfig", 0, 2, GC_ERR_IO,
+                                                       "Internal error: Start discovery USB failed!"},
+                                           FailingStep{"UsbStart", "TZAstartDiscoveryEx", 0, 2, GC_ERR_IO,
+                                                       "Internal error: Start discovery USB failed!"},
+                                           FailingStep{"BroadcastLists", "TZAgetNetworkBroadcastAddrs", 0, 2, GC_ERR_IO,
+                                                       "Internal error: Get network broadcasts failed!"},
+                                           FailingStep{"FirstNetworkStart", nullptr, 11005, 2, GC_ERR_RESOURCE_IN_USE,
+                                                       "Internal error: Start discovery network broadcast failed!"},
+                                           FailingStep{"SecondNetworkStart", nullptr, 11006, 2, GC_ERR_RESOURCE_IN_USE,
+                                                       "Internal error: Start discovery network broadcast failed!"},
+                                           FailingStep{"FirstStop", "TZAstopDiscoveryEx", 0, 2, GC_ERR_IO,
+                                                       "Internal error: Stop discovery failed!"}),
+                         [](const ::testing::TestParamInfo<FailingStep>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DiscoveryTest, ACameraUnpluggedIsDroppedAndListedAgainWhenPluggedBackIn)
 {

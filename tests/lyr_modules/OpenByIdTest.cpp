@@ -58,9 +58,9 @@ TEST_F(OpenByIdTest, AnIdNoDeviceHasEndsAfterOneBoundedDiscovery)
         const char* id;
     };
     const Case cases[] = {
-        {"TZA-Q160-00100"},             // mistyped
-        {"#RGB#TZA-Q160-001001"},       // the offered alternative key: no rule verifies it
-        {"#SN#1001"},                   // no key can be probed directly
+        {"TZA-Q160-00100"},       // mistyped
+        {"#RGB#TZA-Q160-001001"}, // the offered alternative key: no rule verifies it
+        {"#SN#1001"},             // no key can be probed directly
     };
     LyrConsumer consumer;
     for (const Case& c : cases)

@@ -1,10 +1,10 @@
 // The camera wrapper on its own: status mapping, padding, open and close refusals, and a
 // discovery whose infinite time-out ends.
+#include "TzaBox.h"
 #include "AbortableSleep.h"
 #include "DeviceTagLYR.h"
 #include "ErrorHandling.h"
 #include "LyrProducerSupport.h"
-#include "TzaBox.h"
 #include "Watchdog.h"
 
 #include <gtest/gtest.h>

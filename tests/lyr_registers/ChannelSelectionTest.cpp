@@ -40,7 +40,7 @@ struct Sequence_
     const char* name;
     std::vector<Step_> steps;
     std::set<int> selected_after;
-    const char* last_list_written;  // by the sequence's last TZAsetChannelSelection
+    const char* last_list_written; // by the sequence's last TZAsetChannelSelection
 };
 
 constexpr GC_ERROR OK = GC_ERR_SUCCESS;

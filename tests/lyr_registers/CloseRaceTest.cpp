@@ -2,8 +2,8 @@
 // remote port when its device closes answers an error, and the camera handle the close
 // gave back is never used (the simulated library would answer it "invalid parameter").
 
-#include "CameraPortSupport.h"
 #include "CloseRace.h"
+#include "CameraPortSupport.h"
 #include "Watchdog.h"
 
 #include <atomic>
@@ -33,13 +33,16 @@ TEST(CloseRace, RegisterAccessesRacingDevCloseNeverReachAClosedCamera)
             switch ((thread + i) % 3)
             {
             case 0:
-                unexpected.Check("read AcquisitionFrameRate", access.Get(Addr::FrameRate, rate), {GC_ERR_INVALID_HANDLE});
+                unexpected.Check("read AcquisitionFrameRate", access.Get(Addr::FrameRate, rate),
+                                 {GC_ERR_INVALID_HANDLE});
                 break;
             case 1:
-                unexpected.Check("read a selection flag", access.Get(Addr::Channel(1), selected), {GC_ERR_INVALID_HANDLE});
+                unexpected.Check("read a selection flag", access.Get(Addr::Channel(1), selected),
+                                 {GC_ERR_INVALID_HANDLE});
                 break;
             default:
-                unexpected.Check("write ExposureTime", access.Set(Addr::IntegrationTime, 500.0f), {GC_ERR_INVALID_HANDLE});
+                unexpected.Check("write ExposureTime", access.Set(Addr::IntegrationTime, 500.0f),
+                                 {GC_ERR_INVALID_HANDLE});
                 break;
             }
         },

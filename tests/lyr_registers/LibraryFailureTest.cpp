@@ -14,13 +14,13 @@ namespace
 {
 struct Failure_
 {
-    const char* access;        // what the consumer does
-    const char* operation;     // the library call that fails
-    TZA_Status status;         // its answer
-    GC_ERROR expected;         // the code the consumer sees
-    const char* answered_by;   // the producer's operation that the text names
+    const char* access;      // what the consumer does
+    const char* operation;   // the library call that fails
+    TZA_Status status;       // its answer
+    GC_ERROR expected;       // the code the consumer sees
+    const char* answered_by; // the producer's operation that the text names
     std::function<GC_ERROR(RemotePort&)> run;
-    std::function<void(RemotePort&)> prepare = nullptr;  // before the failure is armed
+    std::function<void(RemotePort&)> prepare = nullptr; // before the failure is armed
 };
 
 template <class T>

@@ -107,7 +107,7 @@ TEST_F(RegisterEdgeCases, ARecordingNameIsAcceptedOnlyWhenItReadsBackWhole)
     {
         const char* what;
         std::string name;
-        std::string reads_back;  // empty: refused, the stored name stays
+        std::string reads_back; // empty: refused, the stored name stays
     } cases[] = {
         {"the longest name without the extension", std::string(989, 'a'), std::string(989, 'a') + extension},
         {"one character more", std::string(990, 'b'), ""},

@@ -16,7 +16,7 @@ struct Camera_
 {
     const char* name;
     const char* description;
-    uint32_t payload_size;  // 33 x ToF pixels + colour bytes + 68
+    uint32_t payload_size; // 33 x ToF pixels + colour bytes + 68
 };
 
 const Camera_ CAMERAS[] = {
@@ -102,7 +102,7 @@ const RoundTrip_ ROUND_TRIPS[] = {
      }},
     {"LibParamValue",
      [](RemotePort& port) {
-         ASSERT_EQ(port.Set<int32_t>(Addr::LibParamSelector, 10), GC_ERR_SUCCESS);  // unpaced
+         ASSERT_EQ(port.Set<int32_t>(Addr::LibParamSelector, 10), GC_ERR_SUCCESS); // unpaced
          ASSERT_EQ(port.Set(Addr::LibParamValue, 1.0f), GC_ERR_SUCCESS);
          EXPECT_EQ(port.LibParam(10), 1.0f);
          ASSERT_EQ(port.Set(Addr::LibParamValue, 0.0f), GC_ERR_SUCCESS);

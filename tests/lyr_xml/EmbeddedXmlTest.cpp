@@ -14,7 +14,10 @@ using GenTLCore::Lyr::XmlDocument;
 
 namespace
 {
-XmlDocument Embedded(Doc doc) { return static_cast<XmlDocument>(static_cast<int>(doc)); }
+XmlDocument Embedded(Doc doc)
+{
+    return static_cast<XmlDocument>(static_cast<int>(doc));
+}
 
 class EmbeddedXml : public testing::TestWithParam<DocumentInfo_>
 {

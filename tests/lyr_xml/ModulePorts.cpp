@@ -72,8 +72,7 @@ std::string ModulePorts::ServedDocument(Doc doc) const
     return text;
 }
 
-GC_ERROR ModulePorts::UrlInfo(Doc doc, uint32_t index, URL_INFO_CMD cmd, INFO_DATATYPE* type,
-                              std::string* bytes) const
+GC_ERROR ModulePorts::UrlInfo(Doc doc, uint32_t index, URL_INFO_CMD cmd, INFO_DATATYPE* type, std::string* bytes) const
 {
     size_t size = 0;
     GC_ERROR result = Api().GCGetPortURLInfo(Port(doc), index, cmd, type, nullptr, &size);

@@ -4,7 +4,10 @@ namespace LyrXmlTest
 {
 namespace
 {
-uint32_t Rotl(uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
+uint32_t Rotl(uint32_t value, int bits)
+{
+    return (value << bits) | (value >> (32 - bits));
+}
 
 void Block(uint32_t state[5], const uint8_t* block)
 {

@@ -25,8 +25,8 @@ void ForEachElement(const XmlElement& element, const std::function<void(const Xm
         ForEachElement(*child, visit);
 }
 
-const std::set<std::string> feature_kinds = {"Category", "Integer", "Float", "String", "Enumeration", "Command",
-                                             "Boolean"};
+const std::set<std::string> feature_kinds = {"Category",    "Integer", "Float",  "String",
+                                             "Enumeration", "Command", "Boolean"};
 } // namespace
 
 TEST_P(XmlConventions, RootAttributes)
@@ -72,7 +72,8 @@ TEST_P(XmlConventions, EveryReferenceNamesANode)
 {
     size_t references = 0;
     ForEachElement(Document().Root(), [&](const XmlElement& element) {
-        if (element.name.size() > 1 && element.name[0] == 'p' && std::isupper(static_cast<unsigned char>(element.name[1])))
+        if (element.name.size() > 1 && element.name[0] == 'p' &&
+            std::isupper(static_cast<unsigned char>(element.name[1])))
         {
             ++references;
             EXPECT_TRUE(Document().HasNode(element.text)) << element.name << " -> '" << element.text << "'";
@@ -87,11 +88,11 @@ TEST_P(XmlConventions, EveryReferenceNamesANode)
 TEST_P(XmlConventions, ReferencesLeadToNodesThatCanServeThem)
 {
     const std::set<std::string> integers = {"IntReg", "Integer", "IntSwissKnife", "Enumeration", "Boolean"};
-    const std::set<std::string> features = {"Category", "Integer", "Float", "String", "Enumeration", "Command",
-                                            "Boolean"};
+    const std::set<std::string> features = {"Category",    "Integer", "Float",  "String",
+                                            "Enumeration", "Command", "Boolean"};
     struct Rule_
     {
-        const char* kind;  // the referring node's kind, or "" for any
+        const char* kind; // the referring node's kind, or "" for any
         const char* element;
         std::set<std::string> targets;
     };
@@ -125,7 +126,7 @@ TEST_P(XmlConventions, ReferencesLeadToNodesThatCanServeThem)
             for (const XmlElement* pointer : node.Children(rule.element))
             {
                 if (!Document().HasNode(pointer->text))
-                    continue;  // reported by EveryReferenceNamesANode
+                    continue; // reported by EveryReferenceNamesANode
                 const std::string& target = Document().Node(pointer->text).name;
                 EXPECT_EQ(rule.targets.count(target), 1u)
                     << entry.first << " " << rule.element << " -> " << pointer->text << " (" << target << ")";

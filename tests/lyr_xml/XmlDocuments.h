@@ -24,9 +24,9 @@ enum class Doc
 struct DocumentInfo_
 {
     Doc doc;
-    const char* label;  // for test names
+    const char* label; // for test names
     const char* file_name;
-    const char* port;  // the port node every register node of the document names
+    const char* port; // the port node every register node of the document names
 };
 
 constexpr DocumentInfo_ documents[] = {
@@ -38,9 +38,15 @@ constexpr DocumentInfo_ documents[] = {
 };
 
 // Names the document in test output instead of dumping the record's bytes.
-inline void PrintTo(const DocumentInfo_& info, std::ostream* os) { *os << info.label; }
+inline void PrintTo(const DocumentInfo_& info, std::ostream* os)
+{
+    *os << info.label;
+}
 
-inline const DocumentInfo_& Info(Doc doc) { return documents[static_cast<int>(doc)]; }
+inline const DocumentInfo_& Info(Doc doc)
+{
+    return documents[static_cast<int>(doc)];
+}
 
 // The document's bytes exactly as they stand in the source tree.
 inline std::string ReadDocumentFile(Doc doc)

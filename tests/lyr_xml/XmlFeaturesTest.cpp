@@ -16,7 +16,7 @@ struct Category_
     const char* display;
     const char* visibility;
     const char* imposed;  // "" for none
-    const char* features;  // pFeature entries joined by ","
+    const char* features; // pFeature entries joined by ","
 };
 
 const Category_ categories[] = {
@@ -71,10 +71,10 @@ struct Feature_
     const char* kind;
     const char* name;
     const char* name_space;
-    const char* display;  // "" for none
+    const char* display; // "" for none
     const char* visibility;
-    const char* imposed;  // "" for none
-    const char* value;  // see ValueSource
+    const char* imposed; // "" for none
+    const char* value;   // see ValueSource
 };
 
 const Feature_ features[] = {

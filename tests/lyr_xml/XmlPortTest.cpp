@@ -72,12 +72,9 @@ struct HandlerRefusal_
 };
 
 const HandlerRefusal_ handler_refusals[] = {
-    {Doc::Remote, "GenDCStreamingMode_Val", true, true},
-    {Doc::Remote, "DeviceTemperature_Val", false, true},
-    {Doc::Remote, "RegisterValue_Val", false, true},
-    {Doc::Remote, "LibParamValue_Val", true, true},
-    {Doc::Remote, "GrabbingFilename_Val", false, true},
-    {Doc::DataStream, "PayloadSize_Val", true, false},
+    {Doc::Remote, "GenDCStreamingMode_Val", true, true}, {Doc::Remote, "DeviceTemperature_Val", false, true},
+    {Doc::Remote, "RegisterValue_Val", false, true},     {Doc::Remote, "LibParamValue_Val", true, true},
+    {Doc::Remote, "GrabbingFilename_Val", false, true},  {Doc::DataStream, "PayloadSize_Val", true, false},
 };
 
 bool HandlerMayRefuse(Doc doc, const std::string& name, bool write)
@@ -168,7 +165,7 @@ TEST_P(XmlPort, UrlAndUrlInformation)
     EXPECT_EQ(ports.UrlInfoString(doc(), URL_INFO_URL), url);
     EXPECT_EQ(ports.UrlInfoString(doc(), URL_INFO_FILENAME), name);
     const std::pair<URL_INFO_CMD, int32_t> numbers[] = {
-        {URL_INFO_SCHEMA_VER_MAJOR, 1}, {URL_INFO_SCHEMA_VER_MINOR, 1}, {URL_INFO_FILE_VER_MAJOR, 0},
+        {URL_INFO_SCHEMA_VER_MAJOR, 1}, {URL_INFO_SCHEMA_VER_MINOR, 1},  {URL_INFO_FILE_VER_MAJOR, 0},
         {URL_INFO_FILE_VER_MINOR, 1},   {URL_INFO_FILE_VER_SUBMINOR, 0}, {URL_INFO_SCHEME, URL_SCHEME_LOCAL}};
     for (const auto& number : numbers)
         EXPECT_EQ(ports.UrlInfoValue<int32_t>(doc(), number.first, INFO_DATATYPE_INT32), number.second)
@@ -224,7 +221,7 @@ TEST_P(XmlPort, RegisterNodesAgreeWithTheLiveMap)
 
     auto covered = [&](uint64_t address) {
         if (doc() == Doc::System && address >= 0xE0000000 && address <= 0xE0000080)
-            return true;  // the System's debug registers, which no document declares
+            return true; // the System's debug registers, which no document declares
         for (const RegisterNode_& node : nodes)
             if (address >= node.address && address - node.address < node.length)
                 return true;

@@ -18,7 +18,7 @@ struct Caching_
     const char* name;
     const char* cachable;
     const char* polling;
-    const char* invalidators;  // joined by ","
+    const char* invalidators; // joined by ","
 };
 
 const Caching_ caching[] = {

@@ -99,7 +99,8 @@ const Text_ texts[] = {
     {Doc::Interface, "DeviceUserID_AvailCalc", "ValueIndexed", "0"},
     {Doc::Interface, "DeviceUserID_AvailCalc", "pValueDefault", "DeviceUserID_Avail"},
     {Doc::Interface, "TLVersionsAvailSelDevValid_Calc", "pVariable@Name", "VER_AVAIL,SEL_VALID"},
-    {Doc::Interface, "TLVersionsAvailSelDevValid_Calc", "pVariable", "TLVersionsAvailable_Val,SelectedDeviceValid_Calc"},
+    {Doc::Interface, "TLVersionsAvailSelDevValid_Calc", "pVariable",
+     "TLVersionsAvailable_Val,SelectedDeviceValid_Calc"},
     {Doc::Interface, "TLVersionsAvailSelDevValid_Calc", "Formula", "VER_AVAIL && SEL_VALID"},
 
     // Device: the stream selector and the event engine controls.
@@ -176,7 +177,8 @@ const Text_ texts[] = {
     {Doc::Remote, "DeviceReset", "ToolTip", "Resets the device via software command."},
     {Doc::Remote, "DeviceTemperatureSelector", "ToolTip",
      "Selects the Component from which to retrieve the temperature from."},
-    {Doc::Remote, "DeviceTemperatureSelector", "Description", "Selects the Component from which to retrieve data from."},
+    {Doc::Remote, "DeviceTemperatureSelector", "Description",
+     "Selects the Component from which to retrieve data from."},
     {Doc::Remote, "DeviceTemperatureSelector", "pSelected", "DeviceTemperature"},
     {Doc::Remote, "DeviceTemperature", "ToolTip", "Returns the temperature of the selected component."},
     {Doc::Remote, "WriteCurrentConfigToNvm", "ToolTip",
@@ -203,7 +205,8 @@ const Text_ texts[] = {
     {Doc::Remote, "AcquisitionFrameRate", "Unit", "Hz"},
     {Doc::Remote, "ModulationFrequency", "ToolTip", "Controls the Modulation frequency (in Hz)."},
     {Doc::Remote, "ModulationFrequency", "Unit", "Hz"},
-    {Doc::Remote, "GlobalOffset", "ToolTip", "The offset that is applied to the measured radial distance for all pixels."},
+    {Doc::Remote, "GlobalOffset", "ToolTip",
+     "The offset that is applied to the measured radial distance for all pixels."},
     {Doc::Remote, "GlobalOffset", "Unit", "mm"},
     {Doc::Remote, "ChunkModeActive", "ToolTip", "Activates the inclusion of Chunk data in the payload of the image."},
     {Doc::Remote, "ChunkComponentSelector", "pSelected", "ChunkComponentIDValue"},
@@ -275,7 +278,7 @@ const Entries_ enumerations[] = {
 struct EntryTexts_
 {
     Doc doc;
-    const char* entry;  // "Enumeration/Entry"
+    const char* entry; // "Enumeration/Entry"
     const char* display;
     const char* tooltip;
 };
@@ -398,9 +401,9 @@ TEST(XmlTexts, RemoteSelectorsLeadToTheirRegisters)
     const std::string flag = indexed("ChannelSelected_ValDisp", color0, "pValueIndexed");
     EXPECT_EQ(std::stoull(remote.Node(flag).ChildText("Address"), nullptr, 0), 0x51000024u);
 
-    EXPECT_EQ(indexed("ChunkComponentIDValue_ValCalc", entry_value("ChunkComponentSelector", "Intensity"),
-                      "ValueIndexed"),
-              "1");
+    EXPECT_EQ(
+        indexed("ChunkComponentIDValue_ValCalc", entry_value("ChunkComponentSelector", "Intensity"), "ValueIndexed"),
+        "1");
 
     EXPECT_EQ(entry_value("FrameMode", "ChannelSelection"), "255");
     EXPECT_EQ(std::stoull(remote.Node("FrameMode_Val").ChildText("Address"), nullptr, 0), 0x51000000u);

@@ -18,7 +18,7 @@ struct XmlElement
 {
     std::string name;
     std::map<std::string, std::string> attributes;
-    std::string text;  // character data directly inside the element, entities resolved
+    std::string text; // character data directly inside the element, entities resolved
     std::vector<std::unique_ptr<XmlElement>> children;
 
     // The first child of that name, or null.

@@ -13,9 +13,9 @@ namespace TestSupport
 
 struct ChildResult
 {
-    bool exited = false;  // ended through exit, not a signal
-    int exit_code = -1;   // valid when exited
-    int signal = 0;       // valid when not exited
+    bool exited = false; // ended through exit, not a signal
+    int exit_code = -1;  // valid when exited
+    int signal = 0;      // valid when not exited
     std::string stderr_text;
 };
 
@@ -26,14 +26,14 @@ ChildResult RunInChild(const std::function<void()>& body, int timeout_seconds = 
 } // namespace TestSupport
 
 // Runs `body` in a child and expects it to pass.
-#define EXPECT_CHILD_PASSES(body)                                                                \
-    do                                                                                            \
-    {                                                                                             \
-        const ::TestSupport::ChildResult child_result_ = ::TestSupport::RunInChild(body);        \
-        EXPECT_TRUE(child_result_.exited && child_result_.exit_code == 0)                        \
+#define EXPECT_CHILD_PASSES(body)                                                                      \
+    do                                                                                                 \
+    {                                                                                                  \
+        const ::TestSupport::ChildResult child_result_ = ::TestSupport::RunInChild(body);              \
+        EXPECT_TRUE(child_result_.exited&& child_result_.exit_code == 0)                               \
             << "child failed (exit " << child_result_.exit_code << ", signal " << child_result_.signal \
-            << "), its standard error:\n"                                                          \
-            << child_result_.stderr_text;                                                         \
+            << "), its standard error:\n"                                                              \
+            << child_result_.stderr_text;                                                              \
     } while (0)
 
 #endif

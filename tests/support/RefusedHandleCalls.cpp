@@ -7,17 +7,9 @@ using namespace GenTL;
 
 RefusedHandleCalls::RefusedHandleCalls(const GenTLApi& consumer_api, void* refused, const Answers& answers,
                                        const Beside& beside)
-    : api(consumer_api)
-    , h(refused)
-    , text(answers.text)
-    , size(answers.size)
-    , type(answers.type)
-    , number(answers.number)
-    , stream(beside.stream)
-    , buffer(beside.buffer)
-    , interface_id(beside.interface_id)
-    , device_id(beside.device_id)
-    , device_to_open(beside.device_to_open)
+    : api(consumer_api), h(refused), text(answers.text), size(answers.size), type(answers.type), number(answers.number),
+      stream(beside.stream), buffer(beside.buffer), interface_id(beside.interface_id), device_id(beside.device_id),
+      device_to_open(beside.device_to_open)
 {
     entries[0] = {beside.address, &value, 4};
     // clang-format off

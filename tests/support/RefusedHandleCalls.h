@@ -21,18 +21,18 @@ public:
     struct Answers
     {
         char* text;
-        size_t& size;  // of `text`, as the calls pass it
+        size_t& size; // of `text`, as the calls pass it
         GenTL::INFO_DATATYPE& type;
         uint32_t& number;
     };
     // What the calls name beside the refused handle.
     struct Beside
     {
-        GenTL::DS_HANDLE stream;      // open, the other handle of the buffer calls
-        GenTL::BUFFER_HANDLE buffer;  // announced on `stream`, the other handle of the stream calls
-        uint64_t address;             // of the stacked register accesses
+        GenTL::DS_HANDLE stream;     // open, the other handle of the buffer calls
+        GenTL::BUFFER_HANDLE buffer; // announced on `stream`, the other handle of the stream calls
+        uint64_t address;            // of the stacked register accesses
         const char* interface_id;
-        const char* device_id;        // asked about
+        const char* device_id; // asked about
         const char* device_to_open;
     };
 

@@ -94,8 +94,8 @@ inline void ExpectEveryExitOrderEndsCleanly(std::string (*producer_path)(), std:
 {
     enum class Leave
     {
-        ExitWithModuleLoaded,     // the producer's statics are destroyed by exit itself
-        ExitHandlerUnloadsFirst,  // a handler registered after the start unloads the module
+        ExitWithModuleLoaded,    // the producer's statics are destroyed by exit itself
+        ExitHandlerUnloadsFirst, // a handler registered after the start unloads the module
         // A handler registered before the start, so run after the library's own handler:
         // it closes the library, initialises it again and starts anew.
         ExitHandlerStartsAgain
@@ -107,8 +107,8 @@ inline void ExpectEveryExitOrderEndsCleanly(std::string (*producer_path)(), std:
     static std::string* system_xml = nullptr;
     start_again = start;
     threads_run = library_threads_run;
-    for (const Leave leave : {Leave::ExitWithModuleLoaded, Leave::ExitHandlerUnloadsFirst,
-                              Leave::ExitHandlerStartsAgain})
+    for (const Leave leave :
+         {Leave::ExitWithModuleLoaded, Leave::ExitHandlerUnloadsFirst, Leave::ExitHandlerStartsAgain})
     {
         ExpectEndsCleanly(RunInChild([leave, producer_path, start] {
                               OverwriteFreedMemory();
@@ -119,7 +119,7 @@ inline void ExpectEveryExitOrderEndsCleanly(std::string (*producer_path)(), std:
                                       Abandon("a thread of the library still runs at the end of the exit");
                                   std::_Exit(0);
                               });
-                              module = new ProducerModule(producer_path());  // left to exit
+                              module = new ProducerModule(producer_path()); // left to exit
                               if (leave == Leave::ExitHandlerStartsAgain)
                               {
                                   // Before the first GCInitLib, which registers the library's

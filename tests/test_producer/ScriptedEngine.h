@@ -4,8 +4,8 @@
 // The producer side of a data stream, driven by a test instead of a camera: the buffer
 // class whose metadata hooks answer from the frame the engine put into it, and an
 // acquisition engine that keeps the scheduled buffers in a FIFO and fills the oldest one
-// only when the test says Fill (or, free-running, by itself at a fixed interval). Every delivery, overwrite and drop of the framework's
-// engine thread can so be provoked in a known order.
+// only when the test says Fill (or, free-running, by itself at a fixed interval). Every delivery, overwrite and drop of
+// the framework's engine thread can so be provoked in a known order.
 //
 // Shared by the framework's own tests, whose stream links the framework directly, and
 // the test producer module, whose stream the consumer-side tests reach through the
@@ -295,9 +295,8 @@ public:
     bool Settle(std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
         std::unique_lock<std::mutex> guard(mutex);
-        return changed.wait_for(guard, limit, [this] {
-            return (filled_queue.empty() && engine_waiting) || engine_ended || aborted;
-        });
+        return changed.wait_for(guard, limit,
+                                [this] { return (filled_queue.empty() && engine_waiting) || engine_ended || aborted; });
     }
 
     // The engine thread's next wait (or the current one) fails with `status`.
@@ -385,8 +384,7 @@ private:
         for (uint64_t i = 0; i < filled; ++i)
             base[i] = FramePatternByte(frame, i);
         buffer->SetFrame(frame);
-        buffer->StoreTransferResults(
-            GenTLCore::BufferTransferResults_(filled, filled, complete, data_size > capacity));
+        buffer->StoreTransferResults(GenTLCore::BufferTransferResults_(filled, filled, complete, data_size > capacity));
         filled_queue.push_back(buffer);
         changed.notify_all();
         return buffer;
@@ -404,7 +402,7 @@ private:
             faults.push_back(text);
     }
 
-    mutable std::mutex mutex;  // guards everything below up to the call log
+    mutable std::mutex mutex; // guards everything below up to the call log
     std::condition_variable changed;
     std::deque<GenTLBuffer*> scheduled;
     std::deque<GenTLBuffer*> filled_queue;

@@ -104,8 +104,8 @@ size_t TestDataStream::PayloadSize() const
     return GetScript().stream_payload_size;
 }
 
-GenTLCore::SharedPointer<GenTLCore::GenTLBuffer> TestDataStream::CreateBuffer(void* base, size_t size,
-                                                                              void* user_ptr, bool aux)
+GenTLCore::SharedPointer<GenTLCore::GenTLBuffer> TestDataStream::CreateBuffer(void* base, size_t size, void* user_ptr,
+                                                                              bool aux)
 {
     GenTLCore::SharedPointer<GenTLCore::GenTLBuffer> buffer =
         GenTLCore::MakeSharedPointer<TestBuffer>(*this, base, size, user_ptr, aux, GetStreamTag());
@@ -124,7 +124,7 @@ GenTL::GC_ERROR TestDataStream::ConfigureStream()
 {
     engine.Log("ConfigureStream");
     return ScriptedResult("ConfigureStream: the test stream refused its configuration",
-                    GetScript().configure_stream_error);
+                          GetScript().configure_stream_error);
 }
 
 bool TestDataStream::PrepareBufferForStreaming(GenTLCore::GenTLBuffer* buffer)

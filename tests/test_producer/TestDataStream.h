@@ -102,7 +102,7 @@ private:
     // The ID the stream is entered under in the script while open.
     std::string registered_id;
     mutable std::mutex known_mutex;
-    std::set<const GenTLCore::GenTLBuffer*> known;  // under `known_mutex`
+    std::set<const GenTLCore::GenTLBuffer*> known; // under `known_mutex`
     // The engine thread's scheduling as the priority hooks report it.
     std::atomic<int> engine_policy{0};
     std::atomic<int> engine_priority{0};

@@ -5,9 +5,7 @@
 namespace TestProducer
 {
 
-TestDeviceTag::TestDeviceTag(const Script::Device& scripted) : unique(scripted.unique), description(scripted)
-{
-}
+TestDeviceTag::TestDeviceTag(const Script::Device& scripted) : unique(scripted.unique), description(scripted) {}
 
 Script::Device TestDeviceTag::Description() const
 {

@@ -40,7 +40,7 @@ private:
 
     const std::string unique;
     mutable std::mutex mutex;
-    Script::Device description;  // under `mutex`
+    Script::Device description; // under `mutex`
 };
 
 } // namespace TestProducer

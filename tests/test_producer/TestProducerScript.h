@@ -90,7 +90,7 @@ struct Script
     // by serial number, "RGB" by `rgb` (empty: no such alternative ID).
     struct Device
     {
-        std::string unique;  // empty: a tag without identity
+        std::string unique; // empty: a tag without identity
         std::string serial;
         std::string rgb;
         std::string model = "TestCam";

@@ -25,7 +25,7 @@ protected:
     GenTL::GC_ERROR DoWriteCustomRegister(unsigned int id, uint32_t value) override;
 
 private:
-    uint32_t camera_value = 0;  // under the port's lock
+    uint32_t camera_value = 0; // under the port's lock
 };
 
 } // namespace TestProducer

@@ -70,7 +70,8 @@ std::vector<std::string> discoverAll(uint32_t& networks) {
   for (auto& h : net) {
     Found f;
     stop(h, f);
-    for (TZA_DeviceInfo* r : f.records) seen.push_back("net " + text(r->model) + " " + address(r->ipAddress, r->ipAddressLength));
+    for (TZA_DeviceInfo* r : f.records)
+      seen.push_back("net " + text(r->model) + " " + address(r->ipAddress, r->ipAddressLength));
   }
   return seen;
 }
@@ -128,9 +129,10 @@ TEST(TzaSimDiscovery, CamerasAnswerOnlyAfterTheirDelayAndOnlyWhenPluggedIn) {
 }
 
 TEST(TzaSimDiscovery, EachNetworkFindsItsOwnCameras) {
-  configure("bus=usb,type=0x0101,delay=0;bus=net,type=0x0101,delay=0,ip=10.0.0.7,model=A;"
-            "bus=net,type=0x0101,delay=0,ip=192.168.1.50,model=B;bus=net,type=0x0101,delay=0,ip=172.16.0.1,model=C",
-            "192.168.1.10/24;10.0.0.5/8");
+  configure(
+      "bus=usb,type=0x0101,delay=0;bus=net,type=0x0101,delay=0,ip=10.0.0.7,model=A;"
+      "bus=net,type=0x0101,delay=0,ip=192.168.1.50,model=B;bus=net,type=0x0101,delay=0,ip=172.16.0.1,model=C",
+      "192.168.1.10/24;10.0.0.5/8");
   uint32_t networks = 0;
   std::vector<std::string> seen = discoverAll(networks);
   EXPECT_EQ(networks, 2u);

@@ -136,7 +136,8 @@ TEST(TzaSimMalformedData, FramesBentTheWayAFaultyCameraWould) {
        }},
       {TzaSimMalformUnknownChannelId,
        [](const TZA_Frame& f) {
-         EXPECT_EQ(channelIds(&f), (std::vector<uint32_t>{TZA_ChannelIdDistance, TZA_ChannelIdAmplitude, 0x40, 0x2000}));
+         EXPECT_EQ(channelIds(&f),
+                   (std::vector<uint32_t>{TZA_ChannelIdDistance, TZA_ChannelIdAmplitude, 0x40, 0x2000}));
        }},
       {TzaSimMalformManyChannels, [](const TZA_Frame& f) { EXPECT_EQ(f.channelCount, 40); }},
       {TzaSimMalformColorLength,

@@ -79,7 +79,7 @@ TEST_F(TzaSimFrameOwnership, ListEditsBeyondTheFrameAreIgnored) {
   f->channels[0] = listed;  // listed twice
   f->channelCount = 200;    // more than the list holds
   TZA_Channel** list = f->channels;
-  f->channels = nullptr;    // and the list pointer gone
+  f->channels = nullptr;  // and the list pointer gone
   ASSERT_EQ(TZAfreeFrame(&f), TZA_StatusOk);
   EXPECT_EQ(live().channels, 1u) << "the overwritten first channel is the caller's leak";
   (void)list;

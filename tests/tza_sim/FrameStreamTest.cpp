@@ -147,15 +147,15 @@ TEST(TzaSimFrameStream, ChannelsOfEachFrameMode) {
 TEST(TzaSimFrameStream, ChannelSelectionModeSendsTheSelectedChannels) {
   configure("bus=usb,type=0x0302,unpaced=1");
   Handle h = openCamera();
-  const int32_t codes[] = {TZA_ChannelSelectZ, TZA_ChannelSelectColor0, TZA_ChannelSelectDistance,
+  const int32_t codes[] = {TZA_ChannelSelectZ,        TZA_ChannelSelectColor0,    TZA_ChannelSelectDistance,
                            TZA_ChannelSelectOverlay0, TZA_ChannelSelectHeightMap, TZA_ChannelSelectColor1};
   ASSERT_EQ(TZAsetChannelSelection(h, codes, 6), TZA_StatusOk);
   ASSERT_EQ(TZAsetFrameMode(h, TZA_FrameModeChannelSelection), TZA_StatusOk);
   Frame f;
   ASSERT_EQ(fetch(h, f), TZA_StatusOk);
   // In the camera's order; channels no sensor of this camera has are left out.
-  EXPECT_EQ(channelIds(f.get()), (std::vector<uint32_t>{TZA_ChannelIdDistance, TZA_ChannelIdZ, TZA_ChannelIdColor,
-                                                        TZA_ChannelIdColor}));
+  EXPECT_EQ(channelIds(f.get()),
+            (std::vector<uint32_t>{TZA_ChannelIdDistance, TZA_ChannelIdZ, TZA_ChannelIdColor, TZA_ChannelIdColor}));
   EXPECT_EQ(f->channels[2]->flags & 1, 1u);
   EXPECT_EQ(f->channels[3]->flags & 1, 0u);
 

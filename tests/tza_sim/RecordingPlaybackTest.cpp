@@ -17,8 +17,7 @@ struct Snapshot {
   std::vector<std::vector<uint8_t>> headers;  // each channel's fields before and after the data pointer
   std::vector<std::vector<uint8_t>> data;
   bool operator==(const Snapshot& o) const {
-    return counter == o.counter && timestamp == o.timestamp && mode == o.mode && headers == o.headers &&
-           data == o.data;
+    return counter == o.counter && timestamp == o.timestamp && mode == o.mode && headers == o.headers && data == o.data;
   }
 };
 

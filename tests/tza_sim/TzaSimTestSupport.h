@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TzaCamLib.h"
@@ -19,8 +19,7 @@ namespace tzasim_test {
 
 // Small cameras that answer discoveries at once: camera 0 on USB (169.254.7.2),
 // camera 1 on the network 192.168.1.0/24 (192.168.1.42).
-inline const char* const kSmallCameras =
-    "bus=usb,type=0x0101,delay=0,serial=11;bus=net,type=0x0201,delay=0,serial=22";
+inline const char* const kSmallCameras = "bus=usb,type=0x0101,delay=0,serial=11;bus=net,type=0x0201,delay=0,serial=22";
 inline const std::array<uint8_t, 4> kUsbAddress{169, 254, 7, 2};
 inline const std::array<uint8_t, 4> kNetAddress{192, 168, 1, 42};
 

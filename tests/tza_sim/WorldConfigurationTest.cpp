@@ -63,14 +63,14 @@ TEST(TzaSimWorld, BrokenEnvironmentMeansNoCameras) {
 TEST(TzaSimWorld, DescriptionsTzaSimConfigureRefuses) {
   configure(kSmallCameras);
   const char* broken[] = {
-      "type=0x0101",                                // no bus
-      "bus=pci,type=0x0101",                        // unknown bus
-      "bus=usb,type=0x1234",                        // not in the catalogue
-      "bus=usb,type=0x0101,colour=1",               // unknown key
-      "bus=usb,type=0x0101,fps=101",                // above the sensor's limit
+      "type=0x0101",                   // no bus
+      "bus=pci,type=0x0101",           // unknown bus
+      "bus=usb,type=0x1234",           // not in the catalogue
+      "bus=usb,type=0x0101,colour=1",  // unknown key
+      "bus=usb,type=0x0101,fps=101",   // above the sensor's limit
       "bus=usb,type=0x0101,integration=0",
-      "bus=usb,type=0x0101,mode=8",                 // no such frame mode
-      "bus=usb,type=0x0601,mode=1",                 // colour camera without ToF
+      "bus=usb,type=0x0101,mode=8",  // no such frame mode
+      "bus=usb,type=0x0601,mode=1",  // colour camera without ToF
       "bus=usb,type=0x0101,ip=1.2.3",
       "bus=usb,type=0x0101,ports=1/2",
       "bus=usb,type=0x0101,serial=-1",
@@ -78,7 +78,8 @@ TEST(TzaSimWorld, DescriptionsTzaSimConfigureRefuses) {
       "bus=net,type=0x0101,ip=10.0.0.1;bus=net,type=0x0101,ip=10.0.0.1",  // one address, two cameras
       "bus=usb,type=0x0101,continuous=yes",
   };
-  for (const char* text : broken) EXPECT_EQ(TzaSimConfigure(text, "192.168.1.10/24"), TZA_StatusInvalidParameter) << text;
+  for (const char* text : broken)
+    EXPECT_EQ(TzaSimConfigure(text, "192.168.1.10/24"), TZA_StatusInvalidParameter) << text;
   EXPECT_EQ(TzaSimConfigure("bus=net,type=0x0101", ""), TZA_StatusInvalidParameter) << "network camera, no network";
   EXPECT_EQ(TzaSimConfigure("", "192.168.1.10/33"), TZA_StatusInvalidParameter);
   EXPECT_EQ(TzaSimConfigure("", "192.168.1.300/24"), TZA_StatusInvalidParameter);

@@ -85,14 +85,10 @@ bool FitsKind(const XMLElement& node, FeatureKind kind)
 {
     switch (kind)
     {
-    case FeatureKind::Integer:
-        return IsElement(node, "Integer") || IsElement(node, "IntReg");
-    case FeatureKind::Float:
-        return IsElement(node, "Float") || IsElement(node, "FloatReg");
-    case FeatureKind::Command:
-        return IsElement(node, "Command");
-    case FeatureKind::Enumeration:
-        return IsElement(node, "Enumeration");
+    case FeatureKind::Integer: return IsElement(node, "Integer") || IsElement(node, "IntReg");
+    case FeatureKind::Float: return IsElement(node, "Float") || IsElement(node, "FloatReg");
+    case FeatureKind::Command: return IsElement(node, "Command");
+    case FeatureKind::Enumeration: return IsElement(node, "Enumeration");
     }
     return false;
 }
@@ -101,14 +97,10 @@ const char* KindName(FeatureKind kind)
 {
     switch (kind)
     {
-    case FeatureKind::Integer:
-        return "an Integer";
-    case FeatureKind::Float:
-        return "a Float";
-    case FeatureKind::Command:
-        return "a Command";
-    case FeatureKind::Enumeration:
-        return "an Enumeration";
+    case FeatureKind::Integer: return "an Integer";
+    case FeatureKind::Float: return "a Float";
+    case FeatureKind::Command: return "a Command";
+    case FeatureKind::Enumeration: return "an Enumeration";
     }
     return "";
 }
@@ -166,8 +158,8 @@ FeatureLookup DeviceDocument::Find(const std::string& name, FeatureKind kind) co
     if (node == nullptr)
         return {std::nullopt, "not in the device's document"};
     if (!FitsKind(*node, kind))
-        return {std::nullopt, std::string("not ") + KindName(kind) + " in the device's document (" + NodeText(*node) +
-                                  ")"};
+        return {std::nullopt,
+                std::string("not ") + KindName(kind) + " in the device's document (" + NodeText(*node) + ")"};
     FeatureLookup lookup = ResolveRegister(*node, kind);
     if (!lookup.feature)
         return lookup;

@@ -26,9 +26,9 @@ namespace GenTLTools
 struct FeatureRegister
 {
     uint64_t address = 0;
-    size_t length = 0;       // an IntReg: 1 to 8 bytes; a FloatReg: 4 or 8
-    bool is_float = false;   // FloatReg (IEEE 754); else IntReg
-    bool is_signed = false;  // an IntReg's Sign
+    size_t length = 0;      // an IntReg: 1 to 8 bytes; a FloatReg: 4 or 8
+    bool is_float = false;  // FloatReg (IEEE 754); else IntReg
+    bool is_signed = false; // an IntReg's Sign
 };
 
 enum class FeatureKind
@@ -42,8 +42,8 @@ enum class FeatureKind
 struct Feature
 {
     FeatureRegister reg;
-    int64_t command_value = 0;               // a Command: what executing it writes
-    std::map<int64_t, std::string> entries;  // an Enumeration: value to entry name
+    int64_t command_value = 0;              // a Command: what executing it writes
+    std::map<int64_t, std::string> entries; // an Enumeration: value to entry name
 };
 
 // A feature found, or why not, worded to follow "<feature>: ".

@@ -40,16 +40,11 @@ const char* PurposeName(uint64_t purpose)
 {
     switch (purpose)
     {
-    case 1:
-        return "intensity";
-    case 4:
-        return "range";
-    case 5:
-        return "reflectance";
-    case 6:
-        return "confidence";
-    default:
-        return "none";
+    case 1: return "intensity";
+    case 4: return "range";
+    case 5: return "reflectance";
+    case 6: return "confidence";
+    default: return "none";
     }
 }
 
@@ -168,8 +163,8 @@ private:
                 if (IsStreamFileDevice(dev_id) != options.playback)
                     continue;
                 Check(api.IFOpenDevice(iface, dev_id.c_str(), DEVICE_ACCESS_CONTROL, &device), "IFOpenDevice");
-                std::printf("%s device \"%s\" on interface \"%s\"\n", options.playback ? "Playing back" : "Streaming from",
-                            dev_id.c_str(), if_id.c_str());
+                std::printf("%s device \"%s\" on interface \"%s\"\n",
+                            options.playback ? "Playing back" : "Streaming from", dev_id.c_str(), if_id.c_str());
                 return true;
             }
             Check(api.IFClose(iface), "IFClose");
@@ -285,8 +280,8 @@ private:
             taken = DepthFromDistance(distance->base, distance->size, static_cast<uint32_t>(distance->width),
                                       static_cast<uint32_t>(distance->height), image);
         else if (z != nullptr)
-            taken = DepthFromZ(z->base, z->size, static_cast<uint32_t>(z->width), static_cast<uint32_t>(z->height),
-                               image);
+            taken =
+                DepthFromZ(z->base, z->size, static_cast<uint32_t>(z->width), static_cast<uint32_t>(z->height), image);
         if (!taken)
             return;
         image.frame_id = frame_id;
@@ -324,10 +319,8 @@ private:
         const uint32_t step = options.frames >= 10 ? options.frames / 10 : 1;
         if (received % step != 0 && received != options.frames)
             return;
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("  [%u/%u frames, %.1f fps]\n", received, options.frames,
-                    seconds > 0.0 ? received / seconds : 0.0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("  [%u/%u frames, %.1f fps]\n", received, options.frames, seconds > 0.0 ? received / seconds : 0.0);
         std::fflush(stdout);
     }
 

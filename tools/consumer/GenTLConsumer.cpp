@@ -9,8 +9,8 @@
 //   --depth PREFIX    where the last depth frame goes (PREFIX.pgm, 16-bit, and
 //                     PREFIX_preview.pgm, 8-bit); default "last_depth"
 
-#include "GenTLModuleLoader.h"
 #include "FrameStreamer.h"
+#include "GenTLModuleLoader.h"
 #include "InfoPrinter.h"
 #include "LastError.h"
 
@@ -65,8 +65,8 @@ int Run(const char* path, const GenTLTools::StreamOptions& options)
     };
     for (const auto& [command, name] : commands)
     {
-        const std::string text = GenTLTools::QueryInfoText(
-            [&, command = command](INFO_DATATYPE* type, void* buffer, size_t* size) {
+        const std::string text =
+            GenTLTools::QueryInfoText([&, command = command](INFO_DATATYPE* type, void* buffer, size_t* size) {
                 return api.GCGetInfo(command, type, buffer, size);
             });
         std::printf("  %-20s %s\n", name, text.c_str());
@@ -137,8 +137,7 @@ int main(int argc, char** argv)
     GenTLTools::StreamOptions options;
     if (!ParseArguments(argc, argv, options))
     {
-        std::fprintf(stderr,
-                     "usage: %s <producer.cti> [frames] [--playback] [--frame-rate FPS] [--depth PREFIX]\n",
+        std::fprintf(stderr, "usage: %s <producer.cti> [frames] [--playback] [--frame-rate FPS] [--depth PREFIX]\n",
                      argv[0]);
         return 2;
     }

@@ -15,8 +15,7 @@ std::string LastErrorText(const GenTLApi& api)
 {
     GenTL::GC_ERROR code = 0;
     size_t size = 0;
-    if (api.GCGetLastError(&code, nullptr, &size) != GenTL::GC_ERR_SUCCESS || size == 0 ||
-        size > longest_text)
+    if (api.GCGetLastError(&code, nullptr, &size) != GenTL::GC_ERR_SUCCESS || size == 0 || size > longest_text)
         return "(no last error available)";
     std::vector<char> text(size + 1, 0);
     if (api.GCGetLastError(&code, text.data(), &size) != GenTL::GC_ERR_SUCCESS)

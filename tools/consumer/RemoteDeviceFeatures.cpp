@@ -160,8 +160,8 @@ size_t RemoteDeviceFeatures::PayloadSize()
 {
     const Feature* feature = Use("PayloadSize", FeatureKind::Integer);
     int64_t payload = 0;
-    if (feature == nullptr || ReadIntegerRegister(api, port, feature->reg, payload) != GC_ERR_SUCCESS ||
-        payload <= 0 || payload > largest_sane_payload)
+    if (feature == nullptr || ReadIntegerRegister(api, port, feature->reg, payload) != GC_ERR_SUCCESS || payload <= 0 ||
+        payload > largest_sane_payload)
         return 0;
     return static_cast<size_t>(payload);
 }

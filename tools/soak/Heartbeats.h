@@ -79,8 +79,8 @@ private:
             {
                 if (beat.finished.load() || now - beat.last_ms.load() < limit.count() * 1000)
                     continue;
-                std::fprintf(stderr, "soak: DEADLOCK: thread \"%s\" made no progress for %lld s\n",
-                             beat.name.c_str(), static_cast<long long>(limit.count()));
+                std::fprintf(stderr, "soak: DEADLOCK: thread \"%s\" made no progress for %lld s\n", beat.name.c_str(),
+                             static_cast<long long>(limit.count()));
                 std::fflush(stderr);
                 std::abort();
             }
@@ -88,7 +88,7 @@ private:
     }
 
     const std::chrono::seconds limit;
-    std::deque<Beat_> beats;  // a deque: entries never move once handed out
+    std::deque<Beat_> beats; // a deque: entries never move once handed out
     std::mutex mutex;
     std::condition_variable stop_cv;
     bool stopping = false;

@@ -26,8 +26,8 @@ struct Counters
     std::atomic<uint64_t> underruns{0};
     std::atomic<uint64_t> buffers_announced{0};
     std::atomic<uint64_t> buffers_revoked{0};
-    std::atomic<uint64_t> unknown_deliveries{0};  // a buffer no thread announced on that stream
-    std::atomic<uint64_t> double_deliveries{0};   // delivered again before it was queued again
+    std::atomic<uint64_t> unknown_deliveries{0}; // a buffer no thread announced on that stream
+    std::atomic<uint64_t> double_deliveries{0};  // delivered again before it was queued again
     std::atomic<uint64_t> port_accesses{0};
     std::atomic<uint64_t> info_queries{0};
     std::atomic<uint64_t> playback_cycles{0};

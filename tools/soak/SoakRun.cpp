@@ -88,8 +88,9 @@ const GenTLApi& LoadForGood(const std::string& path)
 class SoakRun
 {
 public:
-    SoakRun(const Options& options_) : options(options_), api(LoadForGood(options_.producer)),
-        heartbeats(std::chrono::seconds(options_.watchdog_seconds))
+    SoakRun(const Options& options_)
+        : options(options_), api(LoadForGood(options_.producer)),
+          heartbeats(std::chrono::seconds(options_.watchdog_seconds))
     {
     }
 
@@ -120,7 +121,8 @@ private:
             return Fail("the producer does not open");
         bool8_t changed = 0;
         uint32_t count = 0;
-        if (!counters.Check("TLUpdateInterfaceList", api.TLUpdateInterfaceList(system, &changed, DISCOVERY_TIMEOUT_MS)) ||
+        if (!counters.Check("TLUpdateInterfaceList",
+                            api.TLUpdateInterfaceList(system, &changed, DISCOVERY_TIMEOUT_MS)) ||
             !counters.Check("TLGetNumInterfaces", api.TLGetNumInterfaces(system, &count)) || count == 0)
             return Fail("no interface");
         char id[512] = {};
@@ -162,7 +164,8 @@ private:
     {
         char id[512] = {};
         size_t size = sizeof id;
-        if (!counters.Check("IFOpenDevice", api.IFOpenDevice(iface, camera.id.c_str(), DEVICE_ACCESS_CONTROL, &camera.device)) ||
+        if (!counters.Check("IFOpenDevice",
+                            api.IFOpenDevice(iface, camera.id.c_str(), DEVICE_ACCESS_CONTROL, &camera.device)) ||
             !counters.Check("DevGetPort", api.DevGetPort(camera.device, &camera.remote)) ||
             !counters.Check("DevGetDataStreamID", api.DevGetDataStreamID(camera.device, 0, id, &size)) ||
             !counters.Check("DevOpenDataStream", api.DevOpenDataStream(camera.device, id, &camera.stream)) ||
@@ -407,7 +410,8 @@ private:
         {
             EVENT_NEW_BUFFER_DATA data{};
             size_t size = sizeof data;
-            if (counters.Check("EventGetData (playback)", api.EventGetData(event, &data, &size, PLAYBACK_FRAME_WAIT_MS)))
+            if (counters.Check("EventGetData (playback)",
+                               api.EventGetData(event, &data, &size, PLAYBACK_FRAME_WAIT_MS)))
             {
                 ++counters.playback_frames;
                 counters.Check("DSQueueBuffer (playback)", api.DSQueueBuffer(stream, data.BufferHandle));
@@ -444,7 +448,8 @@ private:
                 // clang-format on
             }
             for (INTERFACE_INFO_CMD cmd : {INTERFACE_INFO_ID, INTERFACE_INFO_DISPLAYNAME, INTERFACE_INFO_TLTYPE})
-                InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.IFGetInfo(iface, cmd, t, b, s); }, "IFGetInfo");
+                InfoText([&](INFO_DATATYPE* t, void* b, size_t* s) { return api.IFGetInfo(iface, cmd, t, b, s); },
+                         "IFGetInfo");
             ++counters.discovery_rounds;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -575,8 +580,8 @@ private:
     {
         std::printf("%s: %zu kinds\n", title, errors.size());
         for (const auto& entry : errors)
-            std::printf("  %s: %s (%d) x %" PRIu64 "\n", entry.first.first.c_str(), CodeName(entry.first.second).c_str(),
-                        static_cast<int>(entry.first.second), entry.second);
+            std::printf("  %s: %s (%d) x %" PRIu64 "\n", entry.first.first.c_str(),
+                        CodeName(entry.first.second).c_str(), static_cast<int>(entry.first.second), entry.second);
     }
 
     bool Report(bool balanced)

@@ -32,9 +32,7 @@ void CallLog::clear() {
   lines_.clear();
 }
 
-std::string handleField(const void* handle) {
-  return "h=" + std::to_string(reinterpret_cast<uintptr_t>(handle));
-}
+std::string handleField(const void* handle) { return "h=" + std::to_string(reinterpret_cast<uintptr_t>(handle)); }
 
 // The caller's address bytes, read only where a four-byte address is announced.
 std::string addressField(const uint8_t* bytes, size_t length) {
@@ -58,8 +56,7 @@ std::string describeOpen(const TZA_Config* config) {
 std::string describeDiscovery(const TZA_DiscoveryConfig* config) {
   if (!config) return "config=null";
   std::ostringstream s;
-  s << "kind=" << config->interfaceKind
-    << " local=" << addressField(config->localAddress, config->localAddressLength)
+  s << "kind=" << config->interfaceKind << " local=" << addressField(config->localAddress, config->localAddressLength)
     << " broadcast=" << addressField(config->broadcastAddress, config->broadcastAddressLength)
     << " port=" << config->callbackPort;
   return s.str();

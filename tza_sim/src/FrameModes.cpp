@@ -44,9 +44,7 @@ const ModeRow* findMode(uint32_t mode) {
 
 bool isColorKind(ChannelKind k) { return k == K::Color || k == K::Overlay; }
 
-bool deviceSends(ChannelKind k, const DeviceModel& model) {
-  return isColorKind(k) ? model.hasColor() : model.hasTof();
-}
+bool deviceSends(ChannelKind k, const DeviceModel& model) { return isColorKind(k) ? model.hasColor() : model.hasTof(); }
 
 // Selection codes in the order the camera sends selected channels; codes of channels
 // no simulated sensor has (height map, deviation, second colour lens, 8-bit
@@ -71,8 +69,7 @@ void add(std::vector<PlannedChannel>& out, ChannelKind k, const DeviceModel& mod
 }  // namespace
 
 bool isKnownFrameMode(uint32_t mode) {
-  return mode == TZA_FrameModeCurrentConfig || mode == TZA_FrameModeChannelSelection ||
-         findMode(mode) != nullptr;
+  return mode == TZA_FrameModeCurrentConfig || mode == TZA_FrameModeChannelSelection || findMode(mode) != nullptr;
 }
 
 bool modeHasChannels(uint32_t mode, const ChannelSelection& selection, const DeviceModel& model) {
@@ -81,8 +78,8 @@ bool modeHasChannels(uint32_t mode, const ChannelSelection& selection, const Dev
   return !planChannels(mode, selection, model, mode).empty();
 }
 
-std::vector<PlannedChannel> planChannels(uint32_t mode, const ChannelSelection& selection,
-                                         const DeviceModel& model, uint32_t powerOnMode) {
+std::vector<PlannedChannel> planChannels(uint32_t mode, const ChannelSelection& selection, const DeviceModel& model,
+                                         uint32_t powerOnMode) {
   std::vector<PlannedChannel> out;
   if (mode == TZA_FrameModeCurrentConfig) {
     mode = (powerOnMode == TZA_FrameModeCurrentConfig) ? model.defaultFrameMode : powerOnMode;

@@ -27,7 +27,7 @@ bool modeHasChannels(uint32_t mode, const ChannelSelection& selection, const Dev
 
 // The channels in the order the camera sends them. `powerOnMode` stands in for
 // TZA_FrameModeCurrentConfig.
-std::vector<PlannedChannel> planChannels(uint32_t mode, const ChannelSelection& selection,
-                                         const DeviceModel& model, uint32_t powerOnMode);
+std::vector<PlannedChannel> planChannels(uint32_t mode, const ChannelSelection& selection, const DeviceModel& model,
+                                         uint32_t powerOnMode);
 
 }  // namespace tzasim

@@ -34,7 +34,8 @@ void FrameScripts::push(const void* camera, uint32_t frameCounter, const TzaSimS
   queues_[camera].push_back(std::move(frame));
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   std::deque<Stamp>& stamps = stamps_[camera];
-  stamps.push_back({frameCounter, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())});
+  stamps.push_back(
+      {frameCounter, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())});
   if (stamps.size() > kStampsKept) stamps.pop_front();
 }
 

@@ -99,7 +99,11 @@ DeviceInfoData LiveCamera::discoveryInfo(const IPv4& hostAddress) const {
   d.serialNumber = desc_.serial;
   d.firmware = desc_.firmware;
   // Locally administered addresses, derived from the serial number.
-  d.macAddress = {0x02, 0x54, 0x5A, static_cast<uint8_t>(desc_.serial >> 16), static_cast<uint8_t>(desc_.serial >> 8),
+  d.macAddress = {0x02,
+                  0x54,
+                  0x5A,
+                  static_cast<uint8_t>(desc_.serial >> 16),
+                  static_cast<uint8_t>(desc_.serial >> 8),
                   static_cast<uint8_t>(desc_.serial)};
   d.ipAddress = desc_.address;
   d.hostAddress = hostAddress;

@@ -19,7 +19,9 @@ TZA_Status PlaybackDevice::open(const std::string& fileName, bool unpaced, std::
 }
 
 PlaybackDevice::PlaybackDevice(std::unique_ptr<StreamReader> reader, std::string fileName, bool unpaced)
-    : reader_(std::move(reader)), fileName_(std::move(fileName)), settings_(reader_->device().settings),
+    : reader_(std::move(reader)),
+      fileName_(std::move(fileName)),
+      settings_(reader_->device().settings),
       unpaced_(unpaced) {
   for (const auto& [address, value] : reader_->device().registers) registers_.store(address, value);
   clock_.restart(Clock::now(), settings_.frameRate);

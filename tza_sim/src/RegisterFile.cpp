@@ -11,10 +11,8 @@ bool RegisterFile::isReadOnly(uint32_t address) {
     case TZA_REG_DEVICE_TYPE:
     case TZA_REG_SERIAL:
     case TZA_REG_VERSION_MAJOR:
-    case TZA_REG_VERSION_MINOR_PATCH:
-      return true;
-    default:
-      return false;
+    case TZA_REG_VERSION_MINOR_PATCH: return true;
+    default: return false;
   }
 }
 

@@ -72,7 +72,9 @@ std::shared_ptr<const std::vector<Ray>> raysFor(int width, int height) {
 
 bool isCode(uint16_t d) { return d < kMinValidDistance || d == TZA_PixelCodeDistanceSaturated; }
 
-int16_t clampCoordinate(double c, int low, int high) { return static_cast<int16_t>(std::clamp(roundToInt(c), low, high)); }
+int16_t clampCoordinate(double c, int low, int high) {
+  return static_cast<int16_t>(std::clamp(roundToInt(c), low, high));
+}
 
 }  // namespace
 
@@ -130,7 +132,8 @@ void renderTof(const SceneInput& in, TofImage& out) {
         } else if (dist > unambiguousMm) {
           d = TZA_PixelCodeAmbiguous;
         } else {
-          d = static_cast<uint16_t>(std::clamp(roundToInt(dist + in.offsetMm), int(kMinValidDistance), int(kMaxValidDistance)));
+          d = static_cast<uint16_t>(
+              std::clamp(roundToInt(dist + in.offsetMm), int(kMinValidDistance), int(kMaxValidDistance)));
         }
       }
       out.distance[i] = d;

@@ -23,7 +23,7 @@ class Session {
   const bool reconnect;
   std::atomic<uint64_t> linkEpoch{0};  // the camera's connection epoch when opened
   std::atomic<bool> closed{false};
-  std::atomic<int> logLevel{0};        // library parameter 200
+  std::atomic<int> logLevel{0};  // library parameter 200
   Recorder recorder;
 };
 

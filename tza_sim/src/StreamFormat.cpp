@@ -69,10 +69,9 @@ bool decodeDevice(const uint8_t* data, size_t size, uint16_t minor, RecordedDevi
   uint8_t hasModel = 0, modelLength = 0;
   uint16_t registerCount = 0;
   const uint8_t* model = nullptr;
-  bool ok = in.u32(d.deviceType) && in.u32(d.serialNumber) && in.u32(d.firmware[0]) &&
-            in.u32(d.firmware[1]) && in.u32(d.firmware[2]) && in.u32(s.frameMode) && in.f32(s.frameRate) &&
-            in.u32(s.integrationUs) && in.u32(s.modulationHz) && in.f32(s.globalOffsetMm) &&
-            in.u32(s.selection.count);
+  bool ok = in.u32(d.deviceType) && in.u32(d.serialNumber) && in.u32(d.firmware[0]) && in.u32(d.firmware[1]) &&
+            in.u32(d.firmware[2]) && in.u32(s.frameMode) && in.f32(s.frameRate) && in.u32(s.integrationUs) &&
+            in.u32(s.modulationHz) && in.f32(s.globalOffsetMm) && in.u32(s.selection.count);
   for (int32_t& code : s.selection.codes) ok = ok && in.i32(code);
   ok = ok && in.u8(hasModel) && in.u8(modelLength) && in.span(modelLength, model) && in.u16(registerCount);
   if (!ok || hasModel > 1 || s.selection.count > TZA_CHANNEL_SELECTION_MAX) return false;

@@ -86,10 +86,8 @@ TZA_Status StreamReader::scan() {
           return TZA_StatusCorruptData;
         return TZA_StatusOk;
       }
-      case kRecordDevice:
-        return TZA_StatusCorruptData;  // one camera per file
-      default:
-        break;  // a record of a later version: skipped
+      case kRecordDevice: return TZA_StatusCorruptData;  // one camera per file
+      default: break;                                    // a record of a later version: skipped
     }
     offset = next;
   }

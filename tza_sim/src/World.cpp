@@ -117,8 +117,7 @@ TZA_Status World::configure(const char* cameras, const char* networks) {
 
 TZA_Status World::findCamera(const TZA_Config& c, std::shared_ptr<LiveCamera>& out) const {
   if (c.addressLength != 0 && c.addressLength != 4) return TZA_StatusInvalidParameter;
-  const bool hasAddress =
-      c.addressLength == 4 && c.address != nullptr && addressOf(c.address) != IPv4{0, 0, 0, 0};
+  const bool hasAddress = c.addressLength == 4 && c.address != nullptr && addressOf(c.address) != IPv4{0, 0, 0, 0};
   std::vector<std::shared_ptr<LiveCamera>> matches;
   for (const auto& cam : cameras_) {
     const CameraDescription& desc = cam->description();

@@ -10,9 +10,7 @@
 namespace tzasim {
 namespace {
 
-uint32_t toU32(const IPv4& a) {
-  return (uint32_t{a[0]} << 24) | (uint32_t{a[1]} << 16) | (uint32_t{a[2]} << 8) | a[3];
-}
+uint32_t toU32(const IPv4& a) { return (uint32_t{a[0]} << 24) | (uint32_t{a[1]} << 16) | (uint32_t{a[2]} << 8) | a[3]; }
 
 std::string trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n");
@@ -216,7 +214,7 @@ bool parseIPv4(const std::string& text, IPv4& out) {
 }
 
 bool parseWorldDescription(const std::string& cameras, const std::string& networks, bool unpacedDefault,
-                    WorldDescription& out, std::string& error) {
+                           WorldDescription& out, std::string& error) {
   out = WorldDescription{};
   if (!parseNetworks(networks, out.networks, error)) return false;
   std::set<IPv4> addresses;

@@ -57,7 +57,7 @@ constexpr const char* kDefaultNetworks = "192.168.1.10/24";
 // unspecified. Networks are parsed first: network cameras take their default
 // address from the first network.
 bool parseWorldDescription(const std::string& cameras, const std::string& networks, bool unpacedDefault,
-                    WorldDescription& out, std::string& error);
+                           WorldDescription& out, std::string& error);
 
 bool parseIPv4(const std::string& text, IPv4& out);
 

@@ -13,12 +13,12 @@ using namespace StreamTest;
 
 namespace
 {
-constexpr int AUX = -1;  // an auxiliary buffer in a list of buffer indices
+constexpr int AUX = -1; // an auxiliary buffer in a list of buffer indices
 
 struct Taken
 {
-    int buffer;      // index in announce order
-    uint64_t frame;  // the frame it carries
+    int buffer;     // index in announce order
+    uint64_t frame; // the frame it carries
 };
 
 bool operator==(const Taken& a, const Taken& b)
@@ -41,10 +41,10 @@ struct ModeCase
     uint32_t aux_buffers;
     const char* script;
     std::vector<Taken> taken;
-    uint64_t underrun;             // frames dropped or overwritten by the framework
-    uint64_t delivered_to_output;  // blocks of this acquisition counted in the output queue
-    uint64_t producer_drops;       // frames that found no scheduled buffer
-    std::vector<int> scheduled;    // what the engine holds at the end, oldest first
+    uint64_t underrun;            // frames dropped or overwritten by the framework
+    uint64_t delivered_to_output; // blocks of this acquisition counted in the output queue
+    uint64_t producer_drops;      // frames that found no scheduled buffer
+    std::vector<int> scheduled;   // what the engine holds at the end, oldest first
     // The first buffers, flushed from the input pool into the output queue before the
     // start: they wait there without data, the others are queued for the engine.
     size_t waiting_before_start = 0;
@@ -118,9 +118,7 @@ TEST_F(AcquisitionModesTest, EachModeDeliversOverwritesAndDropsExactlyAsSpecifie
             SCOPED_TRACE(testing::Message() << "step " << (step - c.script) << " '" << *step << "'");
             switch (*step)
             {
-            case 'f':
-                FillAndSettle(++frame);
-                break;
+            case 'f': FillAndSettle(++frame); break;
             case 't':
             case 'k':
             {
@@ -143,8 +141,7 @@ TEST_F(AcquisitionModesTest, EachModeDeliversOverwritesAndDropsExactlyAsSpecifie
                 EXPECT_EQ(result, GC_ERR_TIMEOUT);
                 break;
             }
-            default:
-                FAIL() << "unknown script step";
+            default: FAIL() << "unknown script step";
             }
         }
 
@@ -245,7 +242,7 @@ TEST_F(AcquisitionModesTest, HandedBackEntriesNeverTakeTheDeliveredCountBelowZer
     ASSERT_EQ(stream->SetBufferHandlingMode(BUFHMODE_NEWEST_ONLY), GC_ERR_SUCCESS);
     ASSERT_EQ(stream->StartAcquisition(ACQ_START_FLAGS_DEFAULT, 2), GC_ERR_SUCCESS);
 
-    FillAndSettle(1);  // replaces the two old entries
+    FillAndSettle(1); // replaces the two old entries
     EXPECT_EQ(stream->GetNumDeliveredToOutput(), 1u);
     EXPECT_EQ(InfoU64(STREAM_INFO_NUM_UNDERRUN), 2u);
     EXPECT_TRUE(stream->IsStreaming()) << "one of two buffers acquired";

@@ -197,7 +197,7 @@ TEST_F(AcquisitionStartStopTest, StreamWhoseEngineThreadNeverStartedClosesWithou
     stream->launch_thread_ok = false;
     EXPECT_EQ(stream->StartAcquisition(ACQ_START_FLAGS_DEFAULT, ACQUIRE_INFINITE), GC_ERR_RESOURCE_EXHAUSTED);
     EXPECT_EQ(stream->FlushQueue(ACQ_QUEUE_ALL_DISCARD), GC_ERR_SUCCESS);
-    CloseStream();  // a join of a thread that never ran would end the process here
+    CloseStream(); // a join of a thread that never ran would end the process here
 }
 
 TEST_F(AcquisitionStartStopTest, StopFlagsAreCheckedOnlyAfterTheStop)
@@ -224,7 +224,7 @@ TEST_F(AcquisitionStartStopTest, FailedStopStillLeavesTheStreamIdle)
     QueueAll(h);
     ASSERT_EQ(stream->StartAcquisition(ACQ_START_FLAGS_DEFAULT, ACQUIRE_INFINITE), GC_ERR_SUCCESS);
     stream->HoldEngine(true);
-    stream->Fill(1);  // filled, not collected by the engine thread
+    stream->Fill(1); // filled, not collected by the engine thread
     for (bool stop_ok : {false, true})
     {
         stream->stop_stream_ok = stop_ok;

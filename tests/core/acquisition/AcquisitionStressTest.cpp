@@ -86,9 +86,7 @@ TEST_F(AcquisitionStressTest, ConcurrentUseLosesNoBufferAndQueuesNoneTwice)
         std::this_thread::sleep_for(std::chrono::microseconds(300));
         switch (cycle % 6)
         {
-        case 0:
-            EXPECT_EQ(stream->FlushQueue(ACQ_QUEUE_ALL_TO_INPUT), GC_ERR_SUCCESS);
-            break;
+        case 0: EXPECT_EQ(stream->FlushQueue(ACQ_QUEUE_ALL_TO_INPUT), GC_ERR_SUCCESS); break;
         case 1:
             EXPECT_EQ(stream->FlushQueue(ACQ_QUEUE_UNQUEUED_TO_INPUT), GC_ERR_SUCCESS);
             EXPECT_EQ(stream->StopAcquisition(ACQ_STOP_FLAGS_KILL), GC_ERR_SUCCESS);
@@ -97,9 +95,7 @@ TEST_F(AcquisitionStressTest, ConcurrentUseLosesNoBufferAndQueuesNoneTwice)
             EXPECT_EQ(stream->StopAcquisition(ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
             EXPECT_EQ(stream->FlushQueue(ACQ_QUEUE_INPUT_TO_OUTPUT), GC_ERR_SUCCESS);
             break;
-        default:
-            EXPECT_EQ(stream->StopAcquisition(ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
-            break;
+        default: EXPECT_EQ(stream->StopAcquisition(ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS); break;
         }
         // Buffers a consumer took while a flush requeued them are queued already; any
         // buffer left with nobody goes back in.

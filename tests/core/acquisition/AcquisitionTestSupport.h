@@ -103,9 +103,9 @@ inline SharedPointer<StreamTag> MakeTestTag()
 
 // ---- The producer's buffer and engine, shared with the test producer module ----
 
+using TestProducer::Scripted;
 using TestProducer::ScriptedBuffer;
 using TestProducer::ScriptedEngine;
-using TestProducer::Scripted;
 
 // ---- The producer's data stream ----
 
@@ -131,7 +131,7 @@ public:
     bool knows_payload = false;
     size_t payload = 0;
     std::vector<uint64_t> flows;
-    std::vector<uint8_t> flow_table;  // empty: the framework's default table
+    std::vector<uint8_t> flow_table; // empty: the framework's default table
     bool implements_gendc = false;
     std::vector<uint8_t> prefetch_descriptor;
     // What the producer answers for its custom command CUSTOM_INFO_CMD.
@@ -279,13 +279,13 @@ inline ErrorInfo LastError()
 }
 
 // Expects `code` as the result and as the thread's last error with `text`.
-#define EXPECT_STREAM_ERROR(call, expected_code, expected_text)                 \
-    do                                                                          \
-    {                                                                           \
-        EXPECT_EQ((call), (expected_code));                                     \
-        const GenTLCore::ErrorInfo last_error_ = ::StreamTest::LastError();     \
-        EXPECT_EQ(last_error_.code, (expected_code));                           \
-        EXPECT_EQ(last_error_.text, (expected_text));                           \
+#define EXPECT_STREAM_ERROR(call, expected_code, expected_text)             \
+    do                                                                      \
+    {                                                                       \
+        EXPECT_EQ((call), (expected_code));                                 \
+        const GenTLCore::ErrorInfo last_error_ = ::StreamTest::LastError(); \
+        EXPECT_EQ(last_error_.code, (expected_code));                       \
+        EXPECT_EQ(last_error_.text, (expected_text));                       \
     } while (0)
 
 // Marks the thread's last error so that a test can see that a call left it alone.

@@ -54,7 +54,8 @@ TEST_F(AuxiliaryBufferFlowTest, AuxiliaryBuffersAreInvisibleToEveryConsumerQuery
     size = sizeof(value);
     INFO_DATATYPE type = 0;
     EXPECT_STREAM_ERROR(stream->GetBufferInfo(aux_handle, BUFFER_INFO_FRAMEID, &type, &value, &size),
-                        GC_ERR_INVALID_HANDLE, "GetBufferInfo: the required buffer was not announced in the data stream.");
+                        GC_ERR_INVALID_HANDLE,
+                        "GetBufferInfo: the required buffer was not announced in the data stream.");
     size_t chunks = 0;
     EXPECT_STREAM_ERROR(stream->GetBufferChunkData(aux_handle, nullptr, &chunks), GC_ERR_INVALID_HANDLE,
                         "GetBufferChunkData: the required buffer was not announced in the data stream.");
@@ -79,9 +80,9 @@ TEST_F(AuxiliaryBufferFlowTest, AFrameCopiedIntoASmallerConsumerBufferIsCutAndFl
     {
         const char* name;
         uint32_t mode;
-        std::vector<size_t> announce;       // sizes in announce order: the engine fills them so
-        std::vector<uint64_t> frame_sizes;  // of frames 1 to 3
-        std::vector<size_t> taken_sizes;    // sizes of the buffers the consumer then takes, in order
+        std::vector<size_t> announce;      // sizes in announce order: the engine fills them so
+        std::vector<uint64_t> frame_sizes; // of frames 1 to 3
+        std::vector<size_t> taken_sizes;   // sizes of the buffers the consumer then takes, in order
     } cases[] = {
         // [100: f1, 300: f2] waiting; f3 overwrites the oldest, the 100-byte buffer.
         {"OldestFirstOverwrite", BUFHMODE_OLDEST_FIRST_OVERWRITE, {100, 300}, {100, 300, 300}, {300, 100}},
@@ -111,7 +112,7 @@ TEST_F(AuxiliaryBufferFlowTest, AFrameCopiedIntoASmallerConsumerBufferIsCutAndFl
             const BUFFER_HANDLE h = Take();
             ASSERT_NE(h, nullptr);
             ASSERT_EQ(BufferInfo<size_t>(h, BUFFER_INFO_SIZE), expected_size);
-            const bool copied = expected_size == 100;  // the overwritten one
+            const bool copied = expected_size == 100; // the overwritten one
             EXPECT_EQ(BufferInfo<uint64_t>(h, BUFFER_INFO_FRAMEID), copied ? 3u : 2u);
             EXPECT_EQ(Buf(h)->StampInMemory(), BufferInfo<uint64_t>(h, BUFFER_INFO_FRAMEID))
                 << "the data is the frame's, in the consumer's own memory";

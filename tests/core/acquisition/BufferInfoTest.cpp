@@ -125,8 +125,8 @@ TEST_F(BufferTest, FreshBufferAnswersOnlyDataFreeCommands)
 
     for (BUFFER_INFO_CMD cmd = 0; cmd <= BUFFER_INFO_IS_COMPOSITE; ++cmd)
     {
-        const bool data_free = cmd == 0 || cmd == 1 || cmd == 2 || cmd == 4 || cmd == 5 || cmd == 6 || cmd == 8 ||
-                               cmd == 31;
+        const bool data_free =
+            cmd == 0 || cmd == 1 || cmd == 2 || cmd == 4 || cmd == 5 || cmd == 6 || cmd == 8 || cmd == 31;
         if (data_free)
             continue;
         EXPECT_STREAM_ERROR(InfoCode(*buffer, cmd), GC_ERR_NOT_AVAILABLE, NO_DATA_TEXT);
@@ -260,7 +260,7 @@ TEST_F(BufferTest, StackedInfoAnswersEachPackedEntryAndKeepsTheLastError)
 
 TEST_F(BufferTest, PartQueriesNeedMultiPartSupportBeforeAnyOtherCheck)
 {
-    auto buffer = Contiguous(64);  // built while the branding says no multi-part
+    auto buffer = Contiguous(64); // built while the branding says no multi-part
     Deliver(*buffer, BufferTransferResults_(64, 64, true, false));
     EXPECT_STREAM_ERROR(buffer->GetNumBufferParts(nullptr), GC_ERR_NOT_IMPLEMENTED,
                         "GetNumBufferParts: this transport layer implementation does not support multi-part payloads.");
@@ -465,9 +465,9 @@ TEST_F(BufferTest, AuxiliaryFrameCopiedOverSmallerBufferIsTruncatedAndFlagged)
     auto aux = Aux(1000);
     FillAux(*aux, 1000);
     auto target = Contiguous(800);
-    target->SetQueuedStatus(true);  // waiting in the output queue
+    target->SetQueuedStatus(true); // waiting in the output queue
     target->CopyFromAuxBuffer(aux.get());
-    target->SetQueuedStatus(false);  // delivered
+    target->SetQueuedStatus(false); // delivered
 
     EXPECT_EQ(Info<size_t>(*target, BUFFER_INFO_DATA_SIZE, INFO_DATATYPE_SIZET), 800u);
     EXPECT_EQ(Info<size_t>(*target, BUFFER_INFO_SIZE_FILLED, INFO_DATATYPE_SIZET), 800u);

@@ -37,10 +37,10 @@ const char* LayoutErrorText(Layout layout)
 class ChunkAreaBuffer : public ScriptedBuffer
 {
 public:
-    using ScriptedBuffer::ScriptedBuffer;
     using GenTLBuffer::ParseChunkDataGenDC;
     using GenTLBuffer::ParseChunkDataGEV;
     using GenTLBuffer::ParseChunkDataU3V;
+    using ScriptedBuffer::ScriptedBuffer;
 
     GC_ERROR Parse(Layout layout, size_t length, ChunkList& out) const
     {
@@ -133,8 +133,8 @@ protected:
     SharedPointer<ChunkAreaBuffer> Delivered(const std::vector<uint8_t>& bytes, uint64_t data_size)
     {
         memory.push_back(bytes.empty() ? std::vector<uint8_t>(1, 0) : bytes);
-        auto buffer = MakeSharedPointer<ChunkAreaBuffer>(memory.back().data(), memory.back().size(), nullptr,
-                                                         false, tag);
+        auto buffer =
+            MakeSharedPointer<ChunkAreaBuffer>(memory.back().data(), memory.back().size(), nullptr, false, tag);
         buffer->PostConstruct();
         buffer->SetQueuedStatus(true);
         buffer->SetScheduledStatus(true);
@@ -191,7 +191,7 @@ TEST_P(ChunkParseLayoutTest, ValidChainsListFromTheLastChunkToTheFirst)
         auto buffer = Delivered(area);
         ChunkList list = EARLIER_ENTRIES;
         ASSERT_EQ(buffer->Parse(GetParam(), area.size(), list), GC_ERR_SUCCESS);
-        ChunkList expected = EARLIER_ENTRIES;  // the parser appends
+        ChunkList expected = EARLIER_ENTRIES; // the parser appends
         const ChunkList chunks = ExpectedList(c.chunks);
         expected.insert(expected.end(), chunks.begin(), chunks.end());
         ExpectSameList(list, expected);
@@ -244,7 +244,7 @@ TEST_P(ChunkParseLayoutTest, AreaShorterThanATrailerIsLayoutError)
 
 TEST_P(ChunkParseLayoutTest, AreaBeyondTheDataOrTheMemoryIsRefusedBeforeAnyRead)
 {
-    const std::vector<uint8_t> area = BuildArea({{0xA, 24}}, GetParam());  // 32 bytes
+    const std::vector<uint8_t> area = BuildArea({{0xA, 24}}, GetParam()); // 32 bytes
     const struct
     {
         const char* name;
@@ -301,7 +301,7 @@ TEST_F(ChunkParseTest, GenDCWalkCountsOffsetsFromTheRegionStart)
 TEST_F(ChunkParseTest, GenDCWalkRefusesBrokenChainsAndMissingMemory)
 {
     std::vector<uint8_t> too_long = BuildArea({{0xA, 4}, {0xB, 8}}, Layout::U3V);
-    PutU32(too_long, too_long.size() - 4, 13, Layout::U3V);  // 13 + 8 > 20 bytes before it
+    PutU32(too_long, too_long.size() - 4, 13, Layout::U3V); // 13 + 8 > 20 bytes before it
     const std::vector<uint8_t> big_endian = BuildArea({{0xA, 4}, {0xB, 8}}, Layout::GEV);
     const std::vector<uint8_t> short_area(5, 0);
     auto buffer = Delivered(std::vector<uint8_t>(8, 0));

@@ -31,8 +31,8 @@ struct Segment
 struct OverlapCase
 {
     const char* name;
-    std::vector<Segment> announced;  // contiguous consumer buffers announced first
-    std::vector<Segment> candidate;  // one segment: contiguous; more: composite
+    std::vector<Segment> announced; // contiguous consumer buffers announced first
+    std::vector<Segment> candidate; // one segment: contiguous; more: composite
     GC_ERROR expected;
     const char* text;
 };
@@ -41,7 +41,7 @@ const char* const DUPLICATE = "AnnounceBuffer: attempt to announce duplicate or 
 const char* const MUTUAL = "AnnounceBuffer: attempt to announce composite buffer with mutually overlapping segments";
 const char* const ZERO = "AnnounceBuffer: announcing zero-sized buffer/segment";
 const char* const WRAPS = "AnnounceBuffer: the buffer/segment reaches beyond the end of the address space";
-constexpr uintptr_t TOP = UINTPTR_MAX - 0xFFF;  // the last page of the address space
+constexpr uintptr_t TOP = UINTPTR_MAX - 0xFFF; // the last page of the address space
 
 // clang-format off
 const OverlapCase overlap_cases[] = {

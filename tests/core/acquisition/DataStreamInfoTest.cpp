@@ -48,7 +48,7 @@ TEST_F(DataStreamInfoTest, StreamWithoutATagIsBornDead)
 
 TEST_F(DataStreamInfoTest, InformationCommandsAnswerTheirTable)
 {
-    stream->counter_value = 5;  // the producer's own counts are added where they belong
+    stream->counter_value = 5; // the producer's own counts are added where they belong
     const std::vector<BUFFER_HANDLE> h = AllocMany(3);
     ASSERT_EQ(stream->QueueBuffer(h[0]), GC_ERR_SUCCESS);
     ASSERT_EQ(stream->QueueBuffer(h[1]), GC_ERR_SUCCESS);

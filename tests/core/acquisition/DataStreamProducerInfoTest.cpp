@@ -49,10 +49,7 @@ protected:
         size_t size = sizeof(value);
         return stream->WritePort(address, &value, &size);
     }
-    std::pair<int32_t, int32_t> ReadScheduling()
-    {
-        return {ReadOk<int32_t>(SCHED_POLICY), ReadOk<int32_t>(PRIORITY)};
-    }
+    std::pair<int32_t, int32_t> ReadScheduling() { return {ReadOk<int32_t>(SCHED_POLICY), ReadOk<int32_t>(PRIORITY)}; }
 };
 
 TEST_F(DataStreamProducerInfoTest, PayloadRowsAnswerOnlyForAStreamThatDefinesAndKnowsThePayload)
@@ -63,7 +60,7 @@ TEST_F(DataStreamProducerInfoTest, PayloadRowsAnswerOnlyForAStreamThatDefinesAnd
         bool modifies;
         bool knows;
         size_t payload;
-        GC_ERROR info_code;  // STREAM_INFO_PAYLOAD_SIZE
+        GC_ERROR info_code; // STREAM_INFO_PAYLOAD_SIZE
         const char* info_text;
     } cases[] = {
         {"the remote device defines it", false, false, 0, GC_ERR_NOT_AVAILABLE, REMOTE_PAYLOAD_TEXT},
@@ -117,7 +114,7 @@ TEST_F(DataStreamProducerInfoTest, FlowTablePrefetchDescriptorAndCustomCommandsC
     const struct
     {
         STREAM_INFO_CMD cmd;
-        const char* empty_text;  // the producer has nothing to give
+        const char* empty_text; // the producer has nothing to give
         std::vector<uint8_t> ScriptedStream::*bytes;
         const std::vector<uint8_t>& value;
     } rows[] = {

@@ -124,8 +124,8 @@ TEST_F(DataStreamQueueTest, NonFunctionalStreamRefusesQueueingButStillFlushes)
     EXPECT_STREAM_ERROR(stream->FlushQueue(ACQ_QUEUE_UNQUEUED_TO_INPUT), GC_ERR_ACCESS_DENIED,
                         "FlushQueue (unqueued to input): the stream is marked as non-functional, check and reopen the "
                         "device.");
-    for (ACQ_QUEUE_TYPE type : {ACQ_QUEUE_INPUT_TO_OUTPUT, ACQ_QUEUE_OUTPUT_DISCARD, ACQ_QUEUE_ALL_TO_INPUT,
-                                ACQ_QUEUE_ALL_DISCARD})
+    for (ACQ_QUEUE_TYPE type :
+         {ACQ_QUEUE_INPUT_TO_OUTPUT, ACQ_QUEUE_OUTPUT_DISCARD, ACQ_QUEUE_ALL_TO_INPUT, ACQ_QUEUE_ALL_DISCARD})
         EXPECT_EQ(stream->FlushQueue(type), GC_ERR_SUCCESS) << type;
 
     // Close and reopen make it work again.
@@ -203,7 +203,7 @@ TEST_F(DataStreamQueueTest, FlushesThatEmptyTheEngineStopTheAcquisitionEvenWhenS
         const std::vector<BUFFER_HANDLE> h = AllocMany(3);
         QueueAll(h);
         ASSERT_EQ(stream->StartAcquisition(ACQ_START_FLAGS_DEFAULT, ACQUIRE_INFINITE), GC_ERR_SUCCESS);
-        FillAndSettle(1);  // one buffer waits in the output queue
+        FillAndSettle(1); // one buffer waits in the output queue
         stream->stop_stream_ok = false;
         stream->deconfigure_ok = false;
 

@@ -45,8 +45,8 @@ TEST_F(GenDCStreamTest, FlowTableIsBuiltFromTheProducersFlowSizes)
 class GenDCBuffer : public ScriptedBuffer
 {
 public:
-    using ScriptedBuffer::ScriptedBuffer;
     using GenTLBuffer::GetGenDCParser;
+    using ScriptedBuffer::ScriptedBuffer;
 };
 
 class GenDCBufferTest : public ::testing::Test

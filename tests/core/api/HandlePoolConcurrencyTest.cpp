@@ -101,8 +101,7 @@ TEST_F(HandlePoolTest, ThreadsOpenLookUpAndCloseTheirOwnHandlesWhileBorrowingOth
                 if (library.ReserveHandleForUse(handle, own) != GC_ERR_SUCCESS || own != mine)
                     ++failures;
                 void* recorded_parent = nullptr;
-                if (library.GetParentHandle(handle, &recorded_parent) != GC_ERR_SUCCESS ||
-                    recorded_parent != H(parent))
+                if (library.GetParentHandle(handle, &recorded_parent) != GC_ERR_SUCCESS || recorded_parent != H(parent))
                     ++failures;
                 if (library.CloseConsumerHandle<FakeModule>(handle) != GC_ERR_SUCCESS || mine->closes != 1)
                     ++failures;

@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <stdexcept>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,10 +66,7 @@ constexpr unsigned CANARY_ALIVE = 0xA11CE5u;
 class FakeModule : public GenTLHandle
 {
 public:
-    explicit FakeModule(std::string name_, CloseLog* log_ = nullptr) : name(std::move(name_)), log(log_)
-    {
-        ++alive;
-    }
+    explicit FakeModule(std::string name_, CloseLog* log_ = nullptr) : name(std::move(name_)), log(log_) { ++alive; }
     ~FakeModule() override
     {
         canary = 0;

@@ -44,8 +44,8 @@ TEST(LibraryInitTest, WithoutASystemInitLibFailsOutOfMemoryAndStaysUninitialised
 TEST(LibraryInitTest, AnyOtherFailureOfTheSystemUndoesTheWholeInitialisation)
 {
     FakeLibrary& library = FakeLibrary::Instance();
-    for (const FakeLibrary::SystemFactory factory : {FakeLibrary::SystemFactory::ThrowRuntimeError,
-                                                     FakeLibrary::SystemFactory::PostConstructThrowsRuntimeError})
+    for (const FakeLibrary::SystemFactory factory :
+         {FakeLibrary::SystemFactory::ThrowRuntimeError, FakeLibrary::SystemFactory::PostConstructThrowsRuntimeError})
     {
         library.factory = factory;
         const int uninit_calls = library.uninit_calls;

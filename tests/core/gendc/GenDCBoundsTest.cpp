@@ -22,10 +22,10 @@ TEST(BoundsCheckerTest, RecordsFitOnlyEntirelyInside)
     };
     const Case cases[] = {
         {0, ContainerHeader::SIZE, 1, true},
-        {64, ContainerHeader::SIZE, 1, true},     // ends exactly at the end
-        {65, ContainerHeader::SIZE, 1, false},    // one byte beyond
-        {120, OffsetEntry::SIZE, 0, true},        // an empty array at the end
-        {121, OffsetEntry::SIZE, 0, false},       // the start itself lies outside
+        {64, ContainerHeader::SIZE, 1, true},  // ends exactly at the end
+        {65, ContainerHeader::SIZE, 1, false}, // one byte beyond
+        {120, OffsetEntry::SIZE, 0, true},     // an empty array at the end
+        {121, OffsetEntry::SIZE, 0, false},    // the start itself lies outside
         {0, OffsetEntry::SIZE, 15, true},
         {0, OffsetEntry::SIZE, 16, false},
         {8, OffsetEntry::SIZE, 14, true},

@@ -153,12 +153,12 @@ TEST(GenDCBuilderTest, FlowTableDecidesWhereEachFlowsDataLie)
 {
     GenDCBuilder builder;
     builder.SetFlowMappingTable({1000, 2000, 3000});
-    ASSERT_TRUE(builder.AppendChunkData(10, 8));         // flow 0
+    ASSERT_TRUE(builder.AppendChunkData(10, 8)); // flow 0
     ASSERT_TRUE(builder.SetNextComponentFlowId(2));
     ASSERT_TRUE(builder.AppendImage(20, 50, 1, 5, 10, 0, 0, MONO8));
     ASSERT_TRUE(builder.SetNextComponentFlowId(1));
     ASSERT_TRUE(builder.AppendPointCloud(30, 60, 1, 30, MONO16));
-    builder.ShiftDataOffsets(500);  // a descriptor of 500 bytes in front of flow 0
+    builder.ShiftDataOffsets(500); // a descriptor of 500 bytes in front of flow 0
 
     const Bytes d = builder.GetDescriptor();
     struct Expected

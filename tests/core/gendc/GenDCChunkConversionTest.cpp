@@ -53,7 +53,7 @@ TEST(ConvertNativeChunkDataTest, LeadingSizeTellsWhereTheKeptChunksStart)
         bool big_endian;
         bool drop_leading;
         size_t leading;
-        uint64_t image_trailer;  // the 8 bytes at 100, little-endian
+        uint64_t image_trailer; // the 8 bytes at 100, little-endian
     };
     const uint64_t le_image_trailer = 0x00000064A0A1A2A3ull;
     const Case cases[] = {
@@ -65,8 +65,8 @@ TEST(ConvertNativeChunkDataTest, LeadingSizeTellsWhereTheKeptChunksStart)
     {
         Bytes bytes = ImageAndOneChunk(c.big_endian);
         size_t leading = 999;
-        ASSERT_TRUE(GenDCBuilder::ConvertNativeChunkData(bytes.data(), bytes.size(), c.big_endian, c.drop_leading,
-                                                         leading))
+        ASSERT_TRUE(
+            GenDCBuilder::ConvertNativeChunkData(bytes.data(), bytes.size(), c.big_endian, c.drop_leading, leading))
             << c.what;
         EXPECT_EQ(leading, c.leading) << c.what;
         EXPECT_EQ(ReadField(bytes, 100, 8), c.image_trailer) << c.what;

@@ -65,8 +65,8 @@ TEST(FlowMappingTableTest, ExtraBytesAndOtherHeaderFieldsAreIgnored)
 {
     // Only the type and the flow count decide; readers tolerate trailing bytes.
     Bytes bytes = TWO_FLOWS;
-    bytes[2] = 0xFF;  // flags
-    bytes[4] = 0x99;  // stated size
+    bytes[2] = 0xFF; // flags
+    bytes[4] = 0x99; // stated size
     bytes.push_back(0xAB);
     EXPECT_EQ(FlowMappingTable(bytes).GetFlowSizes(), (Sizes{100, 200}));
     EXPECT_EQ(FlowMappingTable(bytes).GetGenDCTableBytes(), bytes) << "the given bytes are kept as they are";

@@ -133,10 +133,10 @@ TEST(GenDCParserTest, MalformedDescriptorsGiveAnInvalidResult)
 TEST(GenDCParserTest, FieldsNoOneNeedsAreNotValidated)
 {
     Container c;
-    WriteField(c.bytes, 4, 3, 0x030201);                  // version
-    WriteField(c.bytes, 10, 2, 0xFFFF);                   // flags
-    WriteField(c.bytes, 12, 4, 7);                        // header size
-    WriteField(c.bytes, c.PartAt(2), 2, 0x4ABC);          // a part type without a known tail
+    WriteField(c.bytes, 4, 3, 0x030201);         // version
+    WriteField(c.bytes, 10, 2, 0xFFFF);          // flags
+    WriteField(c.bytes, 12, 4, 7);               // header size
+    WriteField(c.bytes, c.PartAt(2), 2, 0x4ABC); // a part type without a known tail
     const GenDCContainerInfo_ info = c.Parse();
     ASSERT_TRUE(info.valid);
     const GenDCPartInfo_& other = info.components.at(2).parts.at(0);
@@ -164,14 +164,12 @@ TEST(GenDCParserTest, PartsWhoseDataLieOutsideTheRegionAreKeptAndFlagged)
         const char* what;
         uint64_t data_offset;
         uint64_t data_size;
-        bool has_address;  // the data start inside the region
+        bool has_address; // the data start inside the region
     };
     const uint64_t size = Container().bytes.size();
     const Case cases[] = {
-        {"one byte beyond the end", size - 99, 100, true},
-        {"starting at the end", size, 1, true},
-        {"starting beyond the end", size + 1, 0, false},
-        {"huge offset", UINT64_MAX, 100, false},
+        {"one byte beyond the end", size - 99, 100, true},         {"starting at the end", size, 1, true},
+        {"starting beyond the end", size + 1, 0, false},           {"huge offset", UINT64_MAX, 100, false},
         {"size wrapping the end around", 8, UINT64_MAX - 4, true},
     };
     for (const Case& k : cases)

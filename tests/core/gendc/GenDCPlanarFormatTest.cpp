@@ -37,10 +37,10 @@ TEST(PlanarFormatFinderTest, EveryPlaneListNamesItsPlanarFormat)
 TEST(PlanarFormatFinderTest, OnlyTheExactListInItsOrderCounts)
 {
     const std::vector<uint32_t> unknown[] = {
-        {0x010800D1, 0x010800CD, 0x010800C9},  // B, G, R
-        {0x010800C9, 0x010800CD},              // R, G
+        {0x010800D1, 0x010800CD, 0x010800C9}, // B, G, R
+        {0x010800C9, 0x010800CD},             // R, G
         {0x010800C9, 0x010800CD, 0x010800D1, 0x010800D1},
-        {0x010800AF, 0x010800B0},              // A, B
+        {0x010800AF, 0x010800B0}, // A, B
         {0x010800C9},
         {},
     };

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -68,7 +68,9 @@ const Kind kinds[] = {
     {"image", [](GenDCBuilder& b) { return b.AppendImage(16, 20 * 10 * 2, 7, 20, 10, 4, 5, MONO16); },
      Component(7, MONO16, 4, 5, {Part(0x4200, 400, 16, MONO16, 20, 10)})},
     {"planar image",
-     [](GenDCBuilder& b) { return b.AppendPlanarImage({0, 200, 400}, 200, 9, 10, 10, 1, 2, {R16, G16, B16}, 0); },
+     [](GenDCBuilder& b) {
+         return b.AppendPlanarImage({0, 200, 400}, 200, 9, 10, 10, 1, 2, {R16, G16, B16}, 0);
+     },
      Component(9, RGB16_PLANAR, 1, 2,
                {Part(0x4200, 200, 0, R16, 10, 10), Part(0x4200, 200, 200, G16, 10, 10),
                 Part(0x4200, 200, 400, B16, 10, 10)})},

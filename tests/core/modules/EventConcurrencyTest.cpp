@@ -116,7 +116,7 @@ TEST(EventConcurrencyTest, EveryAcceptedEntryEndsExactlyOnce)
         size_t size = sizeof(entry);
         const GC_ERROR err = event->GetData(&entry, &size, 0);
         if (err == GC_ERR_ABORT)
-            continue;  // a kill nobody waited for
+            continue; // a kill nobody waited for
         if (err != GC_ERR_SUCCESS)
             break;
         remaining.push_back(entry.id);

@@ -91,9 +91,9 @@ struct InfoCase
     Bytes event_bytes;
     EVENT_DATA_INFO_CMD cmd;
     GC_ERROR code;
-    INFO_DATATYPE type;  // on success
-    Bytes value;         // on success
-    const char* text;    // on failure
+    INFO_DATATYPE type; // on success
+    Bytes value;        // on success
+    const char* text;   // on failure
 };
 
 void CheckInfoCases(const GenTLEvent& event, const std::vector<InfoCase>& cases)
@@ -132,8 +132,8 @@ TEST(EventKindsTest, EveryKindRefusesANullEventBuffer)
         INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
         char out[16];
         size_t size = sizeof(out);
-        EXPECT_EVENT_ERROR(event->GetDataInfo(nullptr, 16, EVENT_DATA_ID, &type, out, &size),
-                           GC_ERR_INVALID_PARAMETER, "GetEventDataInfo: null event buffer passed");
+        EXPECT_EVENT_ERROR(event->GetDataInfo(nullptr, 16, EVENT_DATA_ID, &type, out, &size), GC_ERR_INVALID_PARAMETER,
+                           "GetEventDataInfo: null event buffer passed");
     }
 }
 
@@ -162,7 +162,7 @@ TEST(ErrorEventTest, ATextTooLongForTheLargestEventIsNotQueued)
 
     const std::string longest(GenTLErrorEvent::max_event_size - 1, 'y');
     ASSERT_TRUE(event->AddErrorEvent(longest));
-    const Bytes delivered = TakeOne(*event);  // sized from EVENT_SIZE_MAX
+    const Bytes delivered = TakeOne(*event); // sized from EVENT_SIZE_MAX
     EXPECT_EQ(delivered, StringBytes(longest));
     const InfoAnswer value = QueryDataInfo(*event, delivered, EVENT_DATA_VALUE);
     EXPECT_EQ(value.code, GC_ERR_SUCCESS);
@@ -263,11 +263,8 @@ TEST(ModuleEventTest, SizesFollowTheDataSize)
     };
     const size_t all = std::numeric_limits<size_t>::max();
     const Case cases[] = {
-        {0, 8, 4},
-        {4, 12, 8},
-        {1024, 1032, 1028},
-        {all - 8, all, all - 4},
-        {all, all, all - 4},  // saturates instead of wrapping to a tiny limit
+        {0, 8, 4},           {4, 12, 8}, {1024, 1032, 1028}, {all - 8, all, all - 4},
+        {all, all, all - 4}, // saturates instead of wrapping to a tiny limit
     };
     for (const Case& c : cases)
     {

@@ -101,8 +101,8 @@ TEST(NewBufferEventTest, OverwritesCopyTheAuxiliaryDataIntoTheWaitingBuffers)
     {
         const char* name;
         EvtQModification mode;
-        std::vector<int> queue_after;  // consumer buffer indexes, oldest first; 3 is the auxiliary buffer
-        std::vector<int> handed_back;  // consumer buffer indexes
+        std::vector<int> queue_after; // consumer buffer indexes, oldest first; 3 is the auxiliary buffer
+        std::vector<int> handed_back; // consumer buffer indexes
         int copies_into_first;
     };
     const Case cases[] = {
@@ -214,10 +214,10 @@ TEST(NewBufferEventTest, AnswersDataQueriesFromTheDeliveredRecord)
     uint64_t value = 0;
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
     size_t size = sizeof(value);
-    EXPECT_EVENT_ERROR(event->GetDataInfo(&record, 15, EVENT_DATA_ID, &type, &value, &size),
-                       GC_ERR_INVALID_PARAMETER, "GetEventDataInfo: invalid event buffer passed");
-    EXPECT_EVENT_ERROR(event->GetDataInfo(nullptr, 16, EVENT_DATA_ID, &type, &value, &size),
-                       GC_ERR_INVALID_PARAMETER, "GetEventDataInfo: null event buffer passed");
+    EXPECT_EVENT_ERROR(event->GetDataInfo(&record, 15, EVENT_DATA_ID, &type, &value, &size), GC_ERR_INVALID_PARAMETER,
+                       "GetEventDataInfo: invalid event buffer passed");
+    EXPECT_EVENT_ERROR(event->GetDataInfo(nullptr, 16, EVENT_DATA_ID, &type, &value, &size), GC_ERR_INVALID_PARAMETER,
+                       "GetEventDataInfo: null event buffer passed");
     EXPECT_EVENT_ERROR(event->GetDataInfo(&record, 16, 3, &type, &value, &size), GC_ERR_NOT_IMPLEMENTED,
                        "GetEventDataInfo: unknown event data info command requested");
 

@@ -24,7 +24,7 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr size_t gev_limit = 576;
 constexpr size_t u3v_limit = 1024;
-constexpr size_t virt_data_size = 16;  // largest virtual packet: 24 bytes
+constexpr size_t virt_data_size = 16; // largest virtual packet: 24 bytes
 
 void PutBE16(Bytes& b, size_t at, uint16_t v)
 {
@@ -60,8 +60,8 @@ struct GevShape
     uint8_t key = GEV_GVCP_MAGIC;
     uint8_t flags = 0;
     uint16_t command = GEV_EVENT_CMDID;
-    int length_adjust = 0;   // added to the true length in the length field
-    size_t trailing = 0;     // bytes appended after the length says the packet ends
+    int length_adjust = 0; // added to the true length in the length field
+    size_t trailing = 0;   // bytes appended after the length says the packet ends
 };
 
 Bytes GevPacket(const std::vector<Bytes>& items, GevShape shape = GevShape())
@@ -167,8 +167,8 @@ TEST(RemoteDevicePacketTest, VerificationOfCraftedPackets)
         const char* name;
         Format format;
         Bytes packet;
-        bool well_formed;  // VerifyEventPacket(..., false)
-        bool single;       // VerifyEventPacket(..., true)
+        bool well_formed; // VerifyEventPacket(..., false)
+        bool single;      // VerifyEventPacket(..., true)
     };
     const Case cases[] = {
         {"GEV EVENT, one item", GEV, valid_event, true, true},
@@ -178,8 +178,7 @@ TEST(RemoteDevicePacketTest, VerificationOfCraftedPackets)
          false},
         {"GEV EVENT, length not a multiple of the item header", GEV, GevPacket({GevItem(20, 0, 1)}), false, false},
         {"GEV EVENT, extended IDs", GEV, GevPacket({GevItem(24, 24, 1)}, ExtendedIDs()), true, true},
-        {"GEV EVENT, extended IDs but a short item", GEV, GevPacket({GevItem(16, 16, 1)}, ExtendedIDs()), false,
-         false},
+        {"GEV EVENT, extended IDs but a short item", GEV, GevPacket({GevItem(16, 16, 1)}, ExtendedIDs()), false, false},
         {"GEV EVENTDATA, first size 0", GEV, GevPacket({GevItem(30, 0, 1)}, EventData()), true, true},
         {"GEV EVENTDATA, one item the whole length", GEV, GevPacket({GevItem(40, 40, 1)}, EventData()), true, true},
         {"GEV EVENTDATA, two items", GEV, GevPacket({GevItem(20, 20, 1), GevItem(24, 24, 2)}, EventData()), true,
@@ -461,8 +460,8 @@ TEST(RemoteDevicePacketTest, BuildEventPacketMakesVirtualPackets)
 
     // The builder does not know the receiver's data size; the receiver checks it.
     Events events;
-    const Bytes too_big = GenTLVirtualRemoteDeviceEvent::BuildEventPacket(1, Bytes(virt_data_size + 1).data(),
-                                                                          virt_data_size + 1);
+    const Bytes too_big =
+        GenTLVirtualRemoteDeviceEvent::BuildEventPacket(1, Bytes(virt_data_size + 1).data(), virt_data_size + 1);
     EXPECT_EQ(too_big.size(), virt_data_size + 9);
     EXPECT_FALSE(events.virt->AddRemoteDeviceEvents(too_big.data(), too_big.size()));
 }

@@ -29,11 +29,11 @@ struct ModuleConfig
     bool add_error_event;
     bool add_module_event;
     size_t module_data_size;
-    bool custom_module_event;  // the producer asks for one
+    bool custom_module_event; // the producer asks for one
     size_t custom_module_size;
     bool custom_error_event;
-    bool new_buffer_event;  // a data stream's output queue
-    bool remote_device_event;  // a device whose producer creates one
+    bool new_buffer_event;    // a data stream's output queue
+    bool remote_device_event; // a device whose producer creates one
 };
 
 const ModuleConfig system_module{"System", true, true, 4, false, 0, false, false, false};
@@ -173,8 +173,9 @@ TEST(EventSourceTest, EachModuleKindOffersItsEventTypes)
         {data_stream_module, {EVENT_ERROR, EVENT_NEW_BUFFER, EVENT_MODULE}},
         {buffer_module, {EVENT_ERROR}},
     };
-    const EVENT_TYPE every_type[] = {EVENT_ERROR,         EVENT_NEW_BUFFER, EVENT_FEATURE_INVALIDATE,
-                                     EVENT_FEATURE_CHANGE, EVENT_REMOTE_DEVICE, EVENT_MODULE, EVENT_CUSTOM_ID, -1};
+    const EVENT_TYPE every_type[] = {
+        EVENT_ERROR,         EVENT_NEW_BUFFER, EVENT_FEATURE_INVALIDATE, EVENT_FEATURE_CHANGE,
+        EVENT_REMOTE_DEVICE, EVENT_MODULE,     EVENT_CUSTOM_ID,          -1};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.config.name);
@@ -317,7 +318,7 @@ TEST(EventSourceTest, RegistrationRacingTheModulesCloseAnswersAnError)
 {
     Watchdog watchdog(std::chrono::seconds(60));
     FakeModule module(data_stream_module);
-    std::mutex pool_lock;  // the library lock: held by every open and close of a handle
+    std::mutex pool_lock; // the library lock: held by every open and close of a handle
     std::atomic<bool> stop{false};
     std::thread opener([&] {
         for (int i = 0; i < 2000; ++i)

@@ -29,7 +29,6 @@ namespace EventTest
 using TestSupport::Watchdog;
 using namespace std::chrono_literals;
 
-
 inline GenTLCore::ErrorInfo LastError()
 {
     GenTLCore::ErrorInfo info;

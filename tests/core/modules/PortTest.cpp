@@ -26,9 +26,9 @@ public:
     std::string GetID() const override { return "memory port"; }
 
     uint8_t memory[256] = {};
-    uint64_t failing_address = ~0ull;  // answers GC_ERR_IO there
-    bool halve_sizes = false;          // reports half the bytes as transferred
-    std::vector<std::string> calls;    // "R 0x10 4", "W 0x20 2"
+    uint64_t failing_address = ~0ull; // answers GC_ERR_IO there
+    bool halve_sizes = false;         // reports half the bytes as transferred
+    std::vector<std::string> calls;   // "R 0x10 4", "W 0x20 2"
 
 protected:
     GC_ERROR DoReadPort(uint64_t address, void* buffer, size_t& size) override
@@ -149,9 +149,9 @@ TEST(PortAccessTest, StackedAccessStopsAtTheFirstFailingEntry)
         const char* name;
         std::vector<Entry> entries;
         GC_ERROR code;
-        size_t count_after;  // the consumer's count on success
+        size_t count_after; // the consumer's count on success
         size_t hook_calls;
-        bool invalid_entry;  // failure text is the invalid-entry text
+        bool invalid_entry; // failure text is the invalid-entry text
     };
     // clang-format off
     const Case cases[] = {
@@ -339,8 +339,8 @@ TEST(PortUrlTest, UrlListText)
     EXPECT_EQ(port->GetNumPortURLs(nullptr), GC_ERR_INVALID_PARAMETER);
     EXPECT_EQ(LastError().text, "GetNumPortURLs: invalid num_urls pointer");
 
-    const std::string expected = std::string("local:") + XML_NAME + ";f0000000;1234?SchemaVersion=1.1.0" +
-                                 std::string(2, '\0');
+    const std::string expected =
+        std::string("local:") + XML_NAME + ";f0000000;1234?SchemaVersion=1.1.0" + std::string(2, '\0');
     size_t size = 0;
     ASSERT_EQ(port->GetPortURL(nullptr, &size), GC_ERR_SUCCESS);
     EXPECT_EQ(size, expected.size());
@@ -363,10 +363,9 @@ TEST(PortUrlTest, UrlListTextOfSeveralUrls)
 {
     auto port = MakePort();
     const Sha1Digest sha1(SHA1_HASH_SIZE, 1);
-    port->ConfigurePort({MakeURLInfo("local:a.xml;10;20", 1, 0, 0, 1, 0, sha1, URL_SCHEME_LOCAL, 0x10, 0x20, "a.xml",
-                                     true, true, true),
-                         MakeURLInfo("file:///x/b.xml", 1, 0, 0, 2, 12, sha1, URL_SCHEME_FILE, 0, 0, "b.xml", true,
-                                     true, true)});
+    port->ConfigurePort(
+        {MakeURLInfo("local:a.xml;10;20", 1, 0, 0, 1, 0, sha1, URL_SCHEME_LOCAL, 0x10, 0x20, "a.xml", true, true, true),
+         MakeURLInfo("file:///x/b.xml", 1, 0, 0, 2, 12, sha1, URL_SCHEME_FILE, 0, 0, "b.xml", true, true, true)});
     const std::string expected = std::string("local:a.xml;10;20?SchemaVersion=1.0.0") + '\0' +
                                  "file:///x/b.xml?SchemaVersion=2.12.0" + '\0' + '\0';
     std::vector<char> buffer(128, 'z');

@@ -93,19 +93,11 @@ protected:
     {
         switch (id)
         {
-        case PERSIST_START_ID:
-            return PrepareFeaturePersistence();
-        case PERSIST_END_ID:
-            CleanupFeaturePersistence();
-            return RetOK();
-        case STREAM_START_ID:
-            return PrepareRegisterStreaming();
-        case STREAM_END_ID:
-            CleanupRegisterStreaming();
-            return RetOK();
-        default:
-            value = v;
-            return RetOK();
+        case PERSIST_START_ID: return PrepareFeaturePersistence();
+        case PERSIST_END_ID: CleanupFeaturePersistence(); return RetOK();
+        case STREAM_START_ID: return PrepareRegisterStreaming();
+        case STREAM_END_ID: CleanupRegisterStreaming(); return RetOK();
+        default: value = v; return RetOK();
         }
     }
     GC_ERROR DoReadCustomRegister(unsigned int id, uint32_t& v) override

@@ -115,9 +115,9 @@ struct ReadCase
     uint64_t address;
     size_t size;
     GC_ERROR code;
-    RegBytes leading;               // expected first bytes of the buffer; the rest stays FILL
-    const char* text;               // recorded text on failure
-    std::vector<std::string> log;   // hook calls, in order
+    RegBytes leading;             // expected first bytes of the buffer; the rest stays FILL
+    const char* text;             // recorded text on failure
+    std::vector<std::string> log; // hook calls, in order
 };
 
 TEST(RegisterMapTest, ReadsByteForByte)
@@ -264,7 +264,7 @@ TEST(RegisterMapTest, KeptTextReadsAsTheReadHookWouldAtEveryOffset)
     struct Slice
     {
         const char* name;
-        size_t offset;  // from the register's start
+        size_t offset; // from the register's start
         size_t size;
     };
     KeptTextMap kept(true);
@@ -432,12 +432,10 @@ TEST(RegisterMapTest, EveryRegisterOfALargeMapIsFoundFromItsStartAndFromInside)
         size_t upper_size = sizeof upper;
         uint32_t gap = 0;
         size_t gap_size = sizeof gap;
-        const bool right = map.ReadFromRegMap(address, &whole, size) == GC_ERR_SUCCESS &&
-                           whole == 0xA0000000u + i &&
-                           map.ReadFromRegMap(address + 2, &upper, upper_size) == GC_ERR_SUCCESS &&
-                           upper == 0xA000 &&
-                           (i + 1 == count ||
-                            map.ReadFromRegMap(address + 4, &gap, gap_size) == GC_ERR_INVALID_ADDRESS);
+        const bool right =
+            map.ReadFromRegMap(address, &whole, size) == GC_ERR_SUCCESS && whole == 0xA0000000u + i &&
+            map.ReadFromRegMap(address + 2, &upper, upper_size) == GC_ERR_SUCCESS && upper == 0xA000 &&
+            (i + 1 == count || map.ReadFromRegMap(address + 4, &gap, gap_size) == GC_ERR_INVALID_ADDRESS);
         if (!right)
             ++wrong;
     }

@@ -51,31 +51,31 @@ class LoggingRegisterMap : public GenTLCore::GenTLRegisterMap
 public:
     std::map<unsigned int, RegBytes> values;
     std::vector<std::string> log;
-    std::map<unsigned int, GC_ERROR> failing_ids;  // hook answers this code, with "hook <id> failed"
-    unsigned int throwing_id = 0;                  // hook throws std::bad_alloc
-    unsigned int unserved_id = 0;                  // hook left to the map's default
+    std::map<unsigned int, GC_ERROR> failing_ids; // hook answers this code, with "hook <id> failed"
+    unsigned int throwing_id = 0;                 // hook throws std::bad_alloc
+    unsigned int unserved_id = 0;                 // hook left to the map's default
     GenTLCore::RegAccess runtime_access = GenTLCore::REG_RO;
-    GC_ERROR size_result = GenTL::GC_ERR_SUCCESS;  // of the variable-size hooks
+    GC_ERROR size_result = GenTL::GC_ERR_SUCCESS; // of the variable-size hooks
 
 protected:
     GenTLCore::RegAccess GetRegAccessMode(unsigned int) override { return runtime_access; }
 
-#define REGMAP_TEST_HOOKS(T, WT)                                                                                \
-    GC_ERROR DoReadRegister(unsigned int id, T& v) override                                                   \
-    {                                                                                                         \
-        return id == unserved_id ? GenTLRegisterMap::DoReadRegister(id, v) : Load("R", id, v);                \
-    }                                                                                                         \
-    GC_ERROR DoWriteRegister(unsigned int id, WT v) override                                                  \
-    {                                                                                                         \
-        return id == unserved_id ? GenTLRegisterMap::DoWriteRegister(id, v) : Store("W", id, v);              \
-    }                                                                                                         \
-    GC_ERROR DoReadCustomRegister(unsigned int id, T& v) override                                             \
-    {                                                                                                         \
-        return id == unserved_id ? GenTLRegisterMap::DoReadCustomRegister(id, v) : Load("CR", id, v);         \
-    }                                                                                                         \
-    GC_ERROR DoWriteCustomRegister(unsigned int id, WT v) override                                            \
-    {                                                                                                         \
-        return id == unserved_id ? GenTLRegisterMap::DoWriteCustomRegister(id, v) : Store("CW", id, v);       \
+#define REGMAP_TEST_HOOKS(T, WT)                                                                        \
+    GC_ERROR DoReadRegister(unsigned int id, T& v) override                                             \
+    {                                                                                                   \
+        return id == unserved_id ? GenTLRegisterMap::DoReadRegister(id, v) : Load("R", id, v);          \
+    }                                                                                                   \
+    GC_ERROR DoWriteRegister(unsigned int id, WT v) override                                            \
+    {                                                                                                   \
+        return id == unserved_id ? GenTLRegisterMap::DoWriteRegister(id, v) : Store("W", id, v);        \
+    }                                                                                                   \
+    GC_ERROR DoReadCustomRegister(unsigned int id, T& v) override                                       \
+    {                                                                                                   \
+        return id == unserved_id ? GenTLRegisterMap::DoReadCustomRegister(id, v) : Load("CR", id, v);   \
+    }                                                                                                   \
+    GC_ERROR DoWriteCustomRegister(unsigned int id, WT v) override                                      \
+    {                                                                                                   \
+        return id == unserved_id ? GenTLRegisterMap::DoWriteCustomRegister(id, v) : Store("CW", id, v); \
     }
 
     REGMAP_TEST_HOOKS(std::string, const std::string&)
@@ -88,8 +88,14 @@ protected:
     REGMAP_TEST_HOOKS(RegBytes, const RegBytes&)
 #undef REGMAP_TEST_HOOKS
 
-    GC_ERROR DoGetRegisterSize(unsigned int id, size_t& size) override { return Size("S", id, size); }
-    GC_ERROR DoGetCustomRegisterSize(unsigned int id, size_t& size) override { return Size("CS", id, size); }
+    GC_ERROR DoGetRegisterSize(unsigned int id, size_t& size) override
+    {
+        return Size("S", id, size);
+    }
+    GC_ERROR DoGetCustomRegisterSize(unsigned int id, size_t& size) override
+    {
+        return Size("CS", id, size);
+    }
 
 private:
     GC_ERROR Enter(const std::string& entry, unsigned int id)
@@ -142,7 +148,10 @@ private:
     {
         return StoreBytes(kind, id, RegBytes(value.begin(), value.end()));
     }
-    GC_ERROR Store(const char* kind, unsigned int id, const RegBytes& value) { return StoreBytes(kind, id, value); }
+    GC_ERROR Store(const char* kind, unsigned int id, const RegBytes& value)
+    {
+        return StoreBytes(kind, id, value);
+    }
 
     GC_ERROR Size(const char* kind, unsigned int id, size_t& size)
     {

@@ -32,7 +32,10 @@ class ScopedProducerLikeBranding
 {
 public:
     ScopedProducerLikeBranding() : brand(InjectProducerLikeBranding()) {}
-    ~ScopedProducerLikeBranding() { GenTLCore::InitBranding()->StartupConfigure(GenTLCore::SharedPointer<GenTLCore::GenTLBranding>()); }
+    ~ScopedProducerLikeBranding()
+    {
+        GenTLCore::InitBranding()->StartupConfigure(GenTLCore::SharedPointer<GenTLCore::GenTLBranding>());
+    }
     ScopedProducerLikeBranding(const ScopedProducerLikeBranding&) = delete;
     ScopedProducerLikeBranding& operator=(const ScopedProducerLikeBranding&) = delete;
 

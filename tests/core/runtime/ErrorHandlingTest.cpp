@@ -165,8 +165,7 @@ TEST(ErrorLogTest, AFailureIsLoggedUnderTLErrOnlyFromLevelTwo)
     EXPECT_NE(text.find("TLErr       Error   "), std::string::npos) << text;
     EXPECT_NE(text.find("    GenTL interface call failure: GC_ERR_INVALID_HANDLE, Op: loud\n"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("GenTL interface call failure: Unknown error code, Op: odd code\n"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("GenTL interface call failure: Unknown error code, Op: odd code\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("success is never logged"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
     EXPECT_EQ(Current().text, "success is never logged") << "code 0 is still stored";

@@ -34,10 +34,10 @@ PIN_HANDLE(EVENT_HANDLE);
 
 // Each enumeration: a plain (unscoped) 4-byte enum tag, and an independent int32_t
 // typedef that the interface actually uses.
-#define PIN_ENUMERATION(TAG, TYPEDEF)                                                        \
-    static_assert(std::is_enum<GenTL::TAG>::value, #TAG " is an enum");                      \
+#define PIN_ENUMERATION(TAG, TYPEDEF)                                                         \
+    static_assert(std::is_enum<GenTL::TAG>::value, #TAG " is an enum");                       \
     static_assert(std::is_convertible<GenTL::TAG, int>::value, #TAG " is not a scoped enum"); \
-    static_assert(sizeof(GenTL::TAG) == 4, #TAG " is 4 bytes");                              \
+    static_assert(sizeof(GenTL::TAG) == 4, #TAG " is 4 bytes");                               \
     static_assert(std::is_same<GenTL::TYPEDEF, std::int32_t>::value, #TYPEDEF " is int32_t")
 PIN_ENUMERATION(GC_ERROR_LIST, GC_ERROR);
 PIN_ENUMERATION(INFO_DATATYPE_LIST, INFO_DATATYPE);
@@ -82,12 +82,12 @@ static_assert(GC_GENTL_HEADER_VERSION_CODE(1, 5, 0) < GC_GENTL_HEADER_VERSION &&
 
 // ---- Structures: byte-packed, exact sizes and offsets ----------------------------------
 
-#define PIN_STRUCT(ALIAS, TAG, SIZE)                                                     \
-    static_assert(std::is_same<GenTL::ALIAS, GenTL::TAG>::value, #ALIAS " is " #TAG);    \
+#define PIN_STRUCT(ALIAS, TAG, SIZE)                                                        \
+    static_assert(std::is_same<GenTL::ALIAS, GenTL::TAG>::value, #ALIAS " is " #TAG);       \
     static_assert(std::is_standard_layout<GenTL::ALIAS>::value, #ALIAS " standard layout"); \
-    static_assert(sizeof(GenTL::ALIAS) == SIZE, #ALIAS " size");                          \
+    static_assert(sizeof(GenTL::ALIAS) == SIZE, #ALIAS " size");                            \
     static_assert(alignof(GenTL::ALIAS) == 1, #ALIAS " is byte-packed")
-#define PIN_FIELD(ALIAS, FIELD, TYPE, OFFSET)                                            \
+#define PIN_FIELD(ALIAS, FIELD, TYPE, OFFSET)                                             \
     static_assert(offsetof(GenTL::ALIAS, FIELD) == OFFSET, #ALIAS "::" #FIELD " offset"); \
     static_assert(std::is_same<decltype(GenTL::ALIAS::FIELD), TYPE>::value, #ALIAS "::" #FIELD " type")
 
@@ -537,7 +537,7 @@ TEST(GenTLHeaderAbiTest, NameStringsAreTheStandardOnes)
     };
 // clang-format off
 #define NAME(MACRO, EXPECTED) {#MACRO, MACRO, EXPECTED}
-// clang-format on
+    // clang-format on
     static const NameRow rows[] = {
         NAME(TLTypeMixedName, "Mixed"),
         NAME(TLTypeCustomName, "Custom"),

@@ -14,4 +14,7 @@ _Static_assert(GC_ERR_AMBIGUOUS == -1023 && BUFFER_INFO_IS_COMPOSITE == 31, "enu
 
 /* The pointer types are what a C consumer uses with dlsym. */
 static PDSGetBufferInfoStacked const unused_pointer = NULL;
-int gentl_header_c_check(void) { return unused_pointer == NULL; }
+int gentl_header_c_check(void)
+{
+    return unused_pointer == NULL;
+}

@@ -88,8 +88,7 @@ std::vector<Kind> AllKinds()
          BytesOf<uint16_t>(0xBEEF), INFO_DATATYPE_UINT16, true, numeric_too_small, numeric_null_size},
         {"uint64",
          [](INFO_DATATYPE* t, void* b, size_t* s) { return ReportUint64Info(t, b, s, 0x0102030405060708ull); },
-         BytesOf<uint64_t>(0x0102030405060708ull), INFO_DATATYPE_UINT64, true, numeric_too_small,
-         numeric_null_size},
+         BytesOf<uint64_t>(0x0102030405060708ull), INFO_DATATYPE_UINT64, true, numeric_too_small, numeric_null_size},
         // Its one-byte-short case is the bool query with size 0.
         {"bool8", [](INFO_DATATYPE* t, void* b, size_t* s) { return ReportBool8Info(t, b, s, true); },
          BytesOf<bool8_t>(true), INFO_DATATYPE_BOOL8, true, numeric_too_small, numeric_null_size},

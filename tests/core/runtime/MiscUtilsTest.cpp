@@ -92,7 +92,7 @@ TEST(AlternativeIDTest, ANulSeparatorTurnsTheFeatureOff)
 TEST(PathTest, FileAndDirectoryParts)
 {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"dir/", "", "dir"},       {"file", "file", ""},        {"/a/b/c.cti", "c.cti", "/a/b"},
+        {"dir/", "", "dir"},        {"file", "file", ""}, {"/a/b/c.cti", "c.cti", "/a/b"},
         {"a\\b.cti", "b.cti", "a"}, {"", "", ""},
     };
     for (const auto& [path, file, dir] : cases)

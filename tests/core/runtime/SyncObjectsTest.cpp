@@ -32,10 +32,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
-using TestSupport::Watchdog;
 using TestSupport::WaitFor;
-
-
+using TestSupport::Watchdog;
 
 template <class T>
 bool IsReady(const std::future<T>& result)
@@ -108,7 +106,7 @@ TEST(SimpleLock, ExcludesOtherThreadsAtEveryDepth)
 {
     Watchdog watchdog;
     SimpleLock lock;
-    int counter = 0;  // guarded by lock; a lock that fails to exclude shows as a lost update
+    int counter = 0; // guarded by lock; a lock that fails to exclude shows as a lost update
     constexpr int THREADS = 4;
     constexpr int ROUNDS = 2000;
     std::vector<std::thread> threads;
@@ -265,7 +263,7 @@ protected:
 
     Watchdog watchdog;
     ConditionVariable cv;
-    int entered = 0;  // guarded by cv's mutex
+    int entered = 0; // guarded by cv's mutex
     std::vector<std::thread> threads;
 };
 

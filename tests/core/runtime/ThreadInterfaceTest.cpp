@@ -39,9 +39,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
-using TestSupport::Watchdog;
 using TestSupport::WaitFor;
-
+using TestSupport::Watchdog;
 
 // Sets the layer's recursive-mutex switch for one scope.
 class NativeRecursiveSwitch
@@ -71,25 +70,31 @@ public:
 struct MutexKind
 {
     const char* name;
-    int32_t recursive_switch;  // the switch value it is created under
+    int32_t recursive_switch; // the switch value it is created under
     int32_t (*init)(void**);
     int32_t (*lock)(void**);
     int32_t (*unlock)(void**);
     int32_t (*destroy)(void**);
 };
 
-const MutexKind SLEEP_MUTEX = {"sleep mutex", CORETL_RECURSIVE_EMULATED, &CORETLpThreadSleepMutexInit, &CORETLpThreadSleepMutexLock,
-                               &CORETLpThreadSleepMutexUnlock, &CORETLpThreadSleepMutexDestroy};
-const MutexKind EMULATED_RECURSIVE = {"emulated recursive mutex", CORETL_RECURSIVE_EMULATED,
-                                      &CORETLpThreadRecursiveMutexInit,
-                                      &CORETLpThreadRecursiveMutexLock, &CORETLpThreadRecursiveMutexUnlock,
-                                      &CORETLpThreadRecursiveMutexDestroy};
-const MutexKind NATIVE_RECURSIVE = {"native recursive mutex", CORETL_RECURSIVE_POSIX, &CORETLpThreadRecursiveMutexInit,
-                                    &CORETLpThreadRecursiveMutexLock, &CORETLpThreadRecursiveMutexUnlock,
-                                    &CORETLpThreadRecursiveMutexDestroy};
+const MutexKind SLEEP_MUTEX = {"sleep mutex",
+                               CORETL_RECURSIVE_EMULATED,
+                               &CORETLpThreadSleepMutexInit,
+                               &CORETLpThreadSleepMutexLock,
+                               &CORETLpThreadSleepMutexUnlock,
+                               &CORETLpThreadSleepMutexDestroy};
+const MutexKind EMULATED_RECURSIVE = {"emulated recursive mutex",         CORETL_RECURSIVE_EMULATED,
+                                      &CORETLpThreadRecursiveMutexInit,   &CORETLpThreadRecursiveMutexLock,
+                                      &CORETLpThreadRecursiveMutexUnlock, &CORETLpThreadRecursiveMutexDestroy};
+const MutexKind NATIVE_RECURSIVE = {"native recursive mutex",           CORETL_RECURSIVE_POSIX,
+                                    &CORETLpThreadRecursiveMutexInit,   &CORETLpThreadRecursiveMutexLock,
+                                    &CORETLpThreadRecursiveMutexUnlock, &CORETLpThreadRecursiveMutexDestroy};
 // Taken and released through the inline paths, as the framework's locks are.
-const MutexKind FUTEX_RECURSIVE = {"futex recursive lock", CORETL_RECURSIVE_FUTEX, &CORETLpThreadRecursiveMutexInit,
-                                   &CORETLRecursiveMutexLockInline, &CORETLRecursiveMutexUnlockInline,
+const MutexKind FUTEX_RECURSIVE = {"futex recursive lock",
+                                   CORETL_RECURSIVE_FUTEX,
+                                   &CORETLpThreadRecursiveMutexInit,
+                                   &CORETLRecursiveMutexLockInline,
+                                   &CORETLRecursiveMutexUnlockInline,
                                    &CORETLpThreadRecursiveMutexDestroy};
 
 void* CreateMutex(const MutexKind& kind)
@@ -131,9 +136,8 @@ public:
 
 private:
     std::atomic<bool> acquired{false};
-    std::thread thread;  // last: starts once `acquired` exists
+    std::thread thread; // last: starts once `acquired` exists
 };
-
 
 // Another thread takes `mutex`, marks itself waiting and calls `wait`; once it is
 // inside the wait (it holds the mutex until then), this thread signals the condition.
@@ -361,7 +365,7 @@ TEST(RecursiveMutex, ManyThreadsTakingItNestedExcludeEachOther)
                     ++counter;
                     rc |= kind->unlock(&mutex);
                     if (i % 64 == 0)
-                        std::this_thread::yield();  // let others queue up and sleep
+                        std::this_thread::yield(); // let others queue up and sleep
                     rc |= kind->unlock(&mutex);
                     if (rc != CORETL_OK)
                         ++failures;

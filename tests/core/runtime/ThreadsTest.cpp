@@ -129,7 +129,7 @@ void ExpectAssertion(const std::function<void()>& body, const std::string& text)
 TEST(SimpleThread, CreatedJoinedAndCreatedAgainRunsTheBodyTwice)
 {
     std::atomic<int> runs{0};
-    std::vector<pthread_t> ran_on;  // written by the body, read after the join
+    std::vector<pthread_t> ran_on; // written by the body, read after the join
     FunctionThread thread([&] {
         ran_on.push_back(pthread_self());
         ++runs;
@@ -213,7 +213,7 @@ TEST(SimpleThread, ProcessSignalIsNotHandledOnTheThread)
     std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(usr1_handled) << "the signal was handled on the library's thread";
 
-    pthread_sigmask(SIG_SETMASK, &own_mask, nullptr);  // the pending signal lands here now
+    pthread_sigmask(SIG_SETMASK, &own_mask, nullptr); // the pending signal lands here now
     EXPECT_TRUE(WaitFor([] { return usr1_handled.load(); }));
     thread.JoinThread();
     EXPECT_TRUE(pthread_equal(usr1_handled_on.load(), pthread_self()));
@@ -477,7 +477,7 @@ namespace
 {
 struct Worker
 {
-    int calls = 0;  // written by the thread, read after the join
+    int calls = 0; // written by the thread, read after the join
     std::vector<pthread_t> ran_on;
     void Work()
     {
@@ -573,8 +573,7 @@ TEST(ThreadProgrammingErrors, EndTheProcessWithTheirAssertion)
          },
          "thread_started && priority_configured"},
         {"member-function thread without an instance",
-         [] { MemFunThread thread(&Worker::Work, static_cast<Worker*>(nullptr)); },
-         "mem_fn && inst"},
+         [] { MemFunThread thread(&Worker::Work, static_cast<Worker*>(nullptr)); }, "mem_fn && inst"},
     };
     for (const Case& c : cases)
     {

@@ -187,8 +187,7 @@ TEST_F(CallTracerTest, EveryOperationWritesItsTwoLinesAndReturnsTheServiceResult
         EXPECT_EQ(lines[0].back(), ')') << lines[0];
         const std::string returned = "...returned " + std::to_string(rc) + " [" + RetValToStr(rc) + "]";
         EXPECT_EQ(lines[1].substr(0, returned.size()), returned) << lines[1];
-        EXPECT_TRUE(lines[1].size() == returned.size() || lines[1].compare(returned.size(), 2, ", ") == 0)
-            << lines[1];
+        EXPECT_TRUE(lines[1].size() == returned.size() || lines[1].compare(returned.size(), 2, ", ") == 0) << lines[1];
         rc = rc == -1023 ? -1001 : rc - 1;
     }
 }
@@ -410,10 +409,9 @@ const std::vector<TracedCall>& TracedCalls()
 std::string WithAddresses(std::string text, const ConsumerVariables& c)
 {
     const std::pair<const char*, const void*> addresses[] = {
-        {"&type", &c.type},       {"&value", &c.value},     {"&size", &c.size},
-        {"&text", c.text},        {"&code", &c.code},       {"&handle", &c.handle},
-        {"&user", &c.user},       {"&changed", &c.changed}, {"&number", &c.number},
-        {"&count", &c.count},     {"&entry", &c.entry},     {"&chunk", &c.chunk},
+        {"&type", &c.type},     {"&value", &c.value},   {"&size", &c.size},   {"&text", c.text},
+        {"&code", &c.code},     {"&handle", &c.handle}, {"&user", &c.user},   {"&changed", &c.changed},
+        {"&number", &c.number}, {"&count", &c.count},   {"&entry", &c.entry}, {"&chunk", &c.chunk},
     };
     for (const auto& [name, address] : addresses)
         for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at))
@@ -432,11 +430,11 @@ TEST_F(CallTracerTest, EveryOperationShowsExactlyItsDocumentedItemsAndOutputs)
         ConsumerVariables variables;
         traced.call(tracer, variables); // the service answers success and writes nothing
         const std::string outputs = traced.outputs;
-        EXPECT_EQ(Trace(), (Lines{
-                               std::string("Called ") + traced.name + " (" + WithAddresses(traced.items, variables) +
-                                   ")",
-                               "...returned 0 [GC_ERR_SUCCESS]" + (outputs.empty() ? "" : ", " + outputs),
-                           }));
+        EXPECT_EQ(Trace(),
+                  (Lines{
+                      std::string("Called ") + traced.name + " (" + WithAddresses(traced.items, variables) + ")",
+                      "...returned 0 [GC_ERR_SUCCESS]" + (outputs.empty() ? "" : ", " + outputs),
+                  }));
     }
 }
 
@@ -484,17 +482,18 @@ TEST_F(CallTracerTest, ArgumentsReachTheServiceUnchanged)
     const Lines lines = Trace();
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[0], "Called IFOpenDevice (hIface=0x561, *sDeviceID=cam1, iOpenFlag=4 [DEVICE_ACCESS_EXCLUSIVE], "
-                        "phDevice=" + P(&device) + ")");
+                        "phDevice=" +
+                            P(&device) + ")");
     EXPECT_EQ(lines[1], "...returned 0 [GC_ERR_SUCCESS], *phDevice=0");
     EXPECT_EQ(lines[2], "Called EventGetDataInfo (hEvent=0x5a8, *pInBuffer={ 01 02 03 }, iInSize=3, iInfoCmd=1 "
-                        "[EVENT_DATA_VALUE], piType=" + P(&type) + ", pBuffer=" + P(out) + ", piSize=" + P(&size) +
-                            " [16])");
+                        "[EVENT_DATA_VALUE], piType=" +
+                            P(&type) + ", pBuffer=" + P(out) + ", piSize=" + P(&size) + " [16])");
     EXPECT_EQ(lines[4], "Called DSAnnounceCompositeBuffer (hDataStream=0x561, iNumSegments=2, *ppSegments={ 61 05 00 "
                         "00 00 00 00 00 ... }, *piSizes={ 10 00 00 00 00 00 00 00 ... }, pPrivate=0x5a8, phBuffer=0)");
     EXPECT_EQ(lines[5], "...returned 0 [GC_ERR_SUCCESS], *phBuffer={ null }");
     // The interface ID is passed on but not shown.
-    EXPECT_EQ(lines[6], "Called TLGetInterfaceInfo (hTL=0x561, iInfoCmd=2 [INTERFACE_INFO_TLTYPE], piType=" +
-                            P(&type) + ", pBuffer=" + P(out) + ", piSize=" + P(&size) + " [16])");
+    EXPECT_EQ(lines[6], "Called TLGetInterfaceInfo (hTL=0x561, iInfoCmd=2 [INTERFACE_INFO_TLTYPE], piType=" + P(&type) +
+                            ", pBuffer=" + P(out) + ", piSize=" + P(&size) + " [16])");
     EXPECT_EQ(lines[8], "Called DSStartAcquisition (hDataStream=0x561, iStartFlags=1000 [Unknown], "
                         "iNumToAcquire=18446744073709551615)");
     EXPECT_EQ(lines[9], "...returned -1009 [GC_ERR_INVALID_PARAMETER]");
@@ -516,13 +515,12 @@ TEST_F(CallTracerTest, LinesOfTheDocumentedExamples)
     GC_ERROR code = -1;
     char text[256];
     size_t text_size = sizeof text;
-    EXPECT_CALL(service, GCGetLastError(&code, text, &text_size))
-        .WillOnce(Invoke([](GC_ERROR* c, char* t, size_t* s) {
-            *c = 0;
-            std::strcpy(t, "No Error");
-            *s = 9;
-            return 0;
-        }));
+    EXPECT_CALL(service, GCGetLastError(&code, text, &text_size)).WillOnce(Invoke([](GC_ERROR* c, char* t, size_t* s) {
+        *c = 0;
+        std::strcpy(t, "No Error");
+        *s = 9;
+        return 0;
+    }));
     INFO_DATATYPE type = 0;
     uint8_t buffer[64] = {};
     size_t buffer_size = sizeof buffer;
@@ -631,8 +629,7 @@ TEST_F(CallTracerTest, BuffersAreReadNoFurtherThanTheSizeDeclaredBeforeTheCall)
     auto entries = Heap(1);
     auto* entry = reinterpret_cast<PORT_REGISTER_STACK_ENTRY*>(entries.get());
     size_t count = 0;
-    EXPECT_CALL(service, GCReadPortStacked(H1, entry, &count))
-        .WillOnce(DoAll(SetArgPointee<2>(size_t{3}), Return(0)));
+    EXPECT_CALL(service, GCReadPortStacked(H1, entry, &count)).WillOnce(DoAll(SetArgPointee<2>(size_t{3}), Return(0)));
     tracer.GCReadPortStacked(H1, entry, &count);
     auto chunks = Heap(1);
     auto* chunk = reinterpret_cast<SINGLE_CHUNK_DATA*>(chunks.get());
@@ -650,8 +647,7 @@ TEST_F(CallTracerTest, BuffersAreReadNoFurtherThanTheSizeDeclaredBeforeTheCall)
     EXPECT_EQ(lines[7], "...returned -1016 [GC_ERR_BUFFER_TOO_SMALL], *pBuffer={ 07 07 07 }, *piSize=24");
     EXPECT_EQ(lines[9], "...returned -1016 [GC_ERR_BUFFER_TOO_SMALL], *piErrorCode=-1005 [GC_ERR_ACCESS_DENIED], "
                         "*sErrText=EEEEE");
-    EXPECT_EQ(lines[10], "Called GCReadPortStacked (hPort=0x561, pEntries=" + P(entries.get()) +
-                             ", *piNumEntries=0)");
+    EXPECT_EQ(lines[10], "Called GCReadPortStacked (hPort=0x561, pEntries=" + P(entries.get()) + ", *piNumEntries=0)");
     EXPECT_EQ(lines[11], "...returned 0 [GC_ERR_SUCCESS], *pEntries={ }, *piNumEntries=3");
     EXPECT_EQ(lines[12], "Called DSGetBufferChunkData (hDataStream=0x561, hBuffer=0x5a8, pChunkData=" +
                              P(chunks.get()) + ", piNumChunks=" + P(&num_chunks) + ")");
@@ -669,10 +665,10 @@ TEST_F(CallTracerTest, EveryBufferOutputIsReadWithinItsDeclaredSize)
         std::function<void(GenTLSrv&, AnyPointer buffer, size_t* size, INFO_DATATYPE* type)> call;
         const char* shown;
     };
-#define SIZE_OUTPUT(name_, size_index_, shown_, ...)                                                        \
-    Case                                                                                                   \
-    {                                                                                                      \
-        #name_,                                                                                            \
+#define SIZE_OUTPUT(name_, size_index_, shown_, ...)                                                 \
+    Case                                                                                             \
+    {                                                                                                \
+#name_,                                                                                            \
             [](MockGenTLSrv& m) {                                                                          \
                 EXPECT_CALL(m, name_).WillOnce(DoAll(SetArgPointee<size_index_>(size_t{100}), Return(0))); \
             },                                                                                             \
@@ -680,7 +676,7 @@ TEST_F(CallTracerTest, EveryBufferOutputIsReadWithinItsDeclaredSize)
                 (void)t;                                                                                   \
                 s.name_(__VA_ARGS__);                                                                      \
             },                                                                                             \
-            shown_                                                                                         \
+            shown_ \
     }
     const char* const info = "*pBuffer=q, *piSize=100";
     const std::vector<Case> cases = {
@@ -808,8 +804,8 @@ TEST_F(CallTracerTest, ALevelChangedDuringTheCallNeverLeavesHalfATrace)
     };
     EXPECT_CALL(service, GCReadPort(H1, 0, &value, &size)).WillOnce(Invoke(level_becomes(0)));
     tracer.GCReadPort(H1, 0, &value, &size);
-    EXPECT_EQ(Trace(), (Lines{"Called GCReadPort (hPort=0x561, iAddress=0x0, pBuffer=" + P(&value) + ", piSize=" +
-                                  P(&size) + " [4])",
+    EXPECT_EQ(Trace(), (Lines{"Called GCReadPort (hPort=0x561, iAddress=0x0, pBuffer=" + P(&value) +
+                                  ", piSize=" + P(&size) + " [4])",
                               "...returned 0 [GC_ERR_SUCCESS], *pBuffer={ 00 00 00 00 } [0U, 0S], *piSize=4"}));
 
     SetLogLevel(3);

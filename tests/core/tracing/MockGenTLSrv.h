@@ -45,8 +45,8 @@ public:
     MOCK_METHOD(GC_ERROR, IFGetNumDevices, (IF_HANDLE, uint32_t*), (override));
     MOCK_METHOD(GC_ERROR, IFGetDeviceID, (IF_HANDLE, uint32_t, char*, size_t*), (override));
     MOCK_METHOD(GC_ERROR, IFUpdateDeviceList, (IF_HANDLE, bool8_t*, uint64_t), (override));
-    MOCK_METHOD(GC_ERROR, IFGetDeviceInfo,
-                (IF_HANDLE, const char*, DEVICE_INFO_CMD, INFO_DATATYPE*, void*, size_t*), (override));
+    MOCK_METHOD(GC_ERROR, IFGetDeviceInfo, (IF_HANDLE, const char*, DEVICE_INFO_CMD, INFO_DATATYPE*, void*, size_t*),
+                (override));
     MOCK_METHOD(GC_ERROR, IFOpenDevice, (IF_HANDLE, const char*, DEVICE_ACCESS_FLAGS, DEV_HANDLE*), (override));
     MOCK_METHOD(GC_ERROR, DevGetPort, (DEV_HANDLE, PORT_HANDLE*), (override));
     MOCK_METHOD(GC_ERROR, DevGetNumDataStreams, (DEV_HANDLE, uint32_t*), (override));
@@ -64,11 +64,11 @@ public:
     MOCK_METHOD(GC_ERROR, DSClose, (DS_HANDLE), (override));
     MOCK_METHOD(GC_ERROR, DSRevokeBuffer, (DS_HANDLE, BUFFER_HANDLE, void**, void**), (override));
     MOCK_METHOD(GC_ERROR, DSQueueBuffer, (DS_HANDLE, BUFFER_HANDLE), (override));
-    MOCK_METHOD(GC_ERROR, DSGetBufferInfo,
-                (DS_HANDLE, BUFFER_HANDLE, BUFFER_INFO_CMD, INFO_DATATYPE*, void*, size_t*), (override));
+    MOCK_METHOD(GC_ERROR, DSGetBufferInfo, (DS_HANDLE, BUFFER_HANDLE, BUFFER_INFO_CMD, INFO_DATATYPE*, void*, size_t*),
+                (override));
     MOCK_METHOD(GC_ERROR, GCGetNumPortURLs, (PORT_HANDLE, uint32_t*), (override));
-    MOCK_METHOD(GC_ERROR, GCGetPortURLInfo,
-                (PORT_HANDLE, uint32_t, URL_INFO_CMD, INFO_DATATYPE*, void*, size_t*), (override));
+    MOCK_METHOD(GC_ERROR, GCGetPortURLInfo, (PORT_HANDLE, uint32_t, URL_INFO_CMD, INFO_DATATYPE*, void*, size_t*),
+                (override));
     MOCK_METHOD(GC_ERROR, GCReadPortStacked, (PORT_HANDLE, PORT_REGISTER_STACK_ENTRY*, size_t*), (override));
     MOCK_METHOD(GC_ERROR, GCWritePortStacked, (PORT_HANDLE, PORT_REGISTER_STACK_ENTRY*, size_t*), (override));
     MOCK_METHOD(GC_ERROR, DSGetBufferChunkData, (DS_HANDLE, BUFFER_HANDLE, SINGLE_CHUNK_DATA*, size_t*), (override));
@@ -78,15 +78,15 @@ public:
     MOCK_METHOD(GC_ERROR, DSGetNumBufferParts, (DS_HANDLE, BUFFER_HANDLE, uint32_t*), (override));
     MOCK_METHOD(GC_ERROR, DSGetBufferPartInfo,
                 (DS_HANDLE, BUFFER_HANDLE, uint32_t, BUFFER_PART_INFO_CMD, INFO_DATATYPE*, void*, size_t*), (override));
-    MOCK_METHOD(GC_ERROR, DSAnnounceCompositeBuffer,
-                (DS_HANDLE, size_t, void**, size_t*, void*, BUFFER_HANDLE*), (override));
-    MOCK_METHOD(GC_ERROR, DSGetBufferInfoStacked,
-                (DS_HANDLE, BUFFER_HANDLE, DS_BUFFER_INFO_STACKED*, size_t), (override));
-    MOCK_METHOD(GC_ERROR, DSGetBufferPartInfoStacked,
-                (DS_HANDLE, BUFFER_HANDLE, DS_BUFFER_PART_INFO_STACKED*, size_t), (override));
+    MOCK_METHOD(GC_ERROR, DSAnnounceCompositeBuffer, (DS_HANDLE, size_t, void**, size_t*, void*, BUFFER_HANDLE*),
+                (override));
+    MOCK_METHOD(GC_ERROR, DSGetBufferInfoStacked, (DS_HANDLE, BUFFER_HANDLE, DS_BUFFER_INFO_STACKED*, size_t),
+                (override));
+    MOCK_METHOD(GC_ERROR, DSGetBufferPartInfoStacked, (DS_HANDLE, BUFFER_HANDLE, DS_BUFFER_PART_INFO_STACKED*, size_t),
+                (override));
     MOCK_METHOD(GC_ERROR, DSGetNumFlows, (DS_HANDLE, uint32_t*), (override));
-    MOCK_METHOD(GC_ERROR, DSGetFlowInfo,
-                (DS_HANDLE, uint32_t, FLOW_INFO_CMD, INFO_DATATYPE*, void*, size_t*), (override));
+    MOCK_METHOD(GC_ERROR, DSGetFlowInfo, (DS_HANDLE, uint32_t, FLOW_INFO_CMD, INFO_DATATYPE*, void*, size_t*),
+                (override));
     MOCK_METHOD(GC_ERROR, DSGetNumBufferSegments, (DS_HANDLE, BUFFER_HANDLE, uint32_t*), (override));
     MOCK_METHOD(GC_ERROR, DSGetBufferSegmentInfo,
                 (DS_HANDLE, BUFFER_HANDLE, uint32_t, SEGMENT_INFO_CMD, INFO_DATATYPE*, void*, size_t*), (override));

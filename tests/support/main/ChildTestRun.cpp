@@ -78,8 +78,8 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
 int OpenOutputFile()
 {
     const char* directory = std::getenv("TMPDIR");
-    std::string path = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
-                       "/lyr-test-output-XXXXXX";
+    std::string path =
+        std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/lyr-test-output-XXXXXX";
     const int fd = mkostemp(&path[0], O_CLOEXEC);
     if (fd >= 0)
         unlink(path.c_str());
@@ -247,8 +247,8 @@ bool RunEachTestInAChild(const std::vector<std::string>& tests, const ChildTestO
 {
     const Clock::time_point start = Clock::now();
     const unsigned jobs = options.jobs == 0 ? 1 : options.jobs;
-    std::printf("[==========] Running %zu test%s, each in a process of its own, up to %u at a time.\n",
-                tests.size(), tests.size() == 1 ? "" : "s", jobs);
+    std::printf("[==========] Running %zu test%s, each in a process of its own, up to %u at a time.\n", tests.size(),
+                tests.size() == 1 ? "" : "s", jobs);
     std::fflush(stdout);
 
     ChildRunner runner(options);

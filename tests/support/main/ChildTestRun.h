@@ -15,11 +15,11 @@ namespace TestSupport
 
 struct ChildTestOptions
 {
-    std::string program;                    // argv[0], which the children get as theirs
-    std::vector<std::string> arguments;     // handed to every child before its filter
-    unsigned jobs = 1;                      // children at a time
-    int timeout_seconds = 300;              // a child still running then is killed and fails
-    bool fail_fast = false;                 // start no further child after a failure
+    std::string program;                // argv[0], which the children get as theirs
+    std::vector<std::string> arguments; // handed to every child before its filter
+    unsigned jobs = 1;                  // children at a time
+    int timeout_seconds = 300;          // a child still running then is killed and fails
+    bool fail_fast = false;             // start no further child after a failure
 };
 
 // Prints a line for each test as its child ends, the whole output of each child that

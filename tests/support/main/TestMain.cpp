@@ -79,8 +79,13 @@ unsigned Jobs(std::vector<std::string>& arguments)
 std::vector<std::string> ChildArguments(const std::vector<std::string>& arguments)
 {
     static const char* const applied_here[] = {
-        "gtest_filter", "gtest_shuffle",    "gtest_random_seed", "gtest_repeat",
-        "gtest_output", "gtest_fail_fast", "gtest_recreate_environments_when_repeating",
+        "gtest_filter",
+        "gtest_shuffle",
+        "gtest_random_seed",
+        "gtest_repeat",
+        "gtest_output",
+        "gtest_fail_fast",
+        "gtest_recreate_environments_when_repeating",
     };
     std::vector<std::string> kept;
     for (const std::string& argument : arguments)

@@ -18,8 +18,7 @@ TZA_Status TZAgetFrame(TZA_Handle handle, TZA_Frame** frame, uint32_t timeoutMs)
       return status;
     }
     s.recorder.record(*f);  // before the caller may edit the frame
-    logLine(kLogDebug, s.logLevel.load(), "TZAgetFrame: frame %u with %u channels", f->frameCounter,
-            f->channelCount);
+    logLine(kLogDebug, s.logLevel.load(), "TZAgetFrame: frame %u with %u channels", f->frameCounter, f->channelCount);
     *frame = f;
     return TZA_StatusOk;
   });

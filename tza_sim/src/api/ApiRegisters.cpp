@@ -6,7 +6,10 @@
 using namespace tzasim;
 
 TZA_Status TZAreadRegister(TZA_Handle handle, uint32_t address, uint32_t* value, uint32_t* count) {
-  logCall(Op::ReadRegister, [&] { return handleField(handle) + " address=" + std::to_string(address) + " count=" + (count ? std::to_string(*count) : std::string("null")); });
+  logCall(Op::ReadRegister, [&] {
+    return handleField(handle) + " address=" + std::to_string(address) +
+           " count=" + (count ? std::to_string(*count) : std::string("null"));
+  });
   return withSession(Op::ReadRegister, handle, Access::Control, [&](Session& s) {
     if (!value) return TZA_StatusInvalidParameter;
     uint32_t n = count ? *count : 1;
@@ -17,7 +20,11 @@ TZA_Status TZAreadRegister(TZA_Handle handle, uint32_t address, uint32_t* value,
 }
 
 TZA_Status TZAwriteRegister(TZA_Handle handle, uint32_t address, const uint32_t* value, uint32_t* count) {
-  logCall(Op::WriteRegister, [&] { return handleField(handle) + " address=" + std::to_string(address) + " value=" + (value ? std::to_string(*value) : std::string("null")) + " count=" + (count ? std::to_string(*count) : std::string("null")); });
+  logCall(Op::WriteRegister, [&] {
+    return handleField(handle) + " address=" + std::to_string(address) +
+           " value=" + (value ? std::to_string(*value) : std::string("null")) +
+           " count=" + (count ? std::to_string(*count) : std::string("null"));
+  });
   return withSession(Op::WriteRegister, handle, Access::Control, [&](Session& s) {
     if (!value) return TZA_StatusInvalidParameter;
     uint32_t n = count ? *count : 1;

@@ -64,7 +64,8 @@ TZA_Status TZAsetGlobalOffset(TZA_Handle h, float mm) { return setSetting(Op::Se
 // clang-format on
 
 TZA_Status TZAgetChannelSelection(TZA_Handle handle, int32_t* codes, uint32_t* count) {
-  logCall(Op::GetChannelSelection, [&] { return handleField(handle) + " capacity=" + (count ? std::to_string(*count) : std::string("null")); });
+  logCall(Op::GetChannelSelection,
+          [&] { return handleField(handle) + " capacity=" + (count ? std::to_string(*count) : std::string("null")); });
   return withSession(Op::GetChannelSelection, handle, Access::Control, [&](Session& s) {
     if (!count) return TZA_StatusInvalidParameter;
     return s.device->getSelection(s, codes, *count);
@@ -90,7 +91,8 @@ TZA_Status TZAgetLibParam(TZA_Handle handle, int32_t id, float* value) {
 }
 
 TZA_Status TZAsetLibParam(TZA_Handle handle, int32_t id, float value) {
-  logCall(Op::SetLibParam, [&] { return handleField(handle) + " id=" + std::to_string(id) + " value=" + std::to_string(value); });
+  logCall(Op::SetLibParam,
+          [&] { return handleField(handle) + " id=" + std::to_string(id) + " value=" + std::to_string(value); });
   return withSession(Op::SetLibParam, handle, Access::Control, [&](Session& s) {
     if (id == TZA_LibParamLogLevel) {
       if (!(value >= 0.0f && value <= static_cast<float>(kMaxLogLevel))) return TZA_StatusOutOfRange;
