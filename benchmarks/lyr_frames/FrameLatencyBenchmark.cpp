@@ -9,11 +9,10 @@
 // the median).
 //
 // One frame is in flight at a time, so that every thread on its way waits for it. The frame
-// is the distance and amplitude of a 320 x 240 sensor (TZA-Q320), or of an 8 x 8 one
-// (TZA-S8), where the hops' own cost shows.
+// is the distance and amplitude of a 320 x 240 sensor (TZA-Q320), or an 8 x 8 frame
+// of the same camera, where the hops' own cost shows.
 
-#include "GenTLModuleLoader.h"
-#include "TzaCamLib.h"
+#include "ExportsStream.h"
 #include "TzaSimControl.h"
 
 #include <benchmark/benchmark.h>
@@ -25,12 +24,12 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace GenTL;
+using namespace LyrFramesBenchmark;
 
 namespace
 {
@@ -38,12 +37,6 @@ constexpr int ROUNDS = 3000;
 constexpr int WARM_UP_ROUNDS = 20;
 constexpr int32_t PRODUCER_CAMERA = 0;
 constexpr int32_t BARE_CAMERA = 1;
-
-void Check(bool ok, const char* step)
-{
-    if (!ok)
-        throw std::runtime_error(step);
-}
 
 uint64_t SteadyNs()
 {
@@ -102,68 +95,32 @@ uint64_t StampOf(int32_t camera, uint64_t counter)
 class ProducerPath
 {
 public:
-    explicit ProducerPath(uint32_t mode) : module(LYR_CAMERA_PRODUCER), api(module.Api())
-    {
-        Check(api.GCInitLib() == GC_ERR_SUCCESS, "GCInitLib");
-        Check(api.TLOpen(&system) == GC_ERR_SUCCESS, "TLOpen");
-        bool8_t changed = 0;
-        api.TLUpdateInterfaceList(system, &changed, 0);
-        char id[256] = {};
-        size_t size = sizeof id;
-        Check(api.TLGetInterfaceID(system, 0, id, &size) == GC_ERR_SUCCESS, "TLGetInterfaceID");
-        Check(api.TLOpenInterface(system, id, &iface) == GC_ERR_SUCCESS, "TLOpenInterface");
-        api.IFUpdateDeviceList(iface, &changed, 500);
-        Check(api.IFOpenDevice(iface, "TZA-Q320-001001", DEVICE_ACCESS_CONTROL, &device) == GC_ERR_SUCCESS,
-              "IFOpenDevice");
-        size = sizeof id;
-        Check(api.DevGetDataStreamID(device, 0, id, &size) == GC_ERR_SUCCESS, "DevGetDataStreamID");
-        Check(api.DevOpenDataStream(device, id, &stream) == GC_ERR_SUCCESS, "DevOpenDataStream");
-        const uint64_t HANDLING_MODE = 0x10000008; // StreamBufferHandlingMode
-        size = sizeof mode;
-        Check(api.GCWritePort(stream, HANDLING_MODE, &mode, &size) == GC_ERR_SUCCESS, "buffer handling mode");
-        for (int i = 0; i < 4; ++i)
-        {
-            BUFFER_HANDLE b = nullptr;
-            Check(api.DSAllocAndAnnounceBuffer(stream, 1 << 20, nullptr, &b) == GC_ERR_SUCCESS, "announce");
-            Check(api.DSQueueBuffer(stream, b) == GC_ERR_SUCCESS, "queue");
-        }
-        Check(api.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &event) == GC_ERR_SUCCESS, "GCRegisterEvent");
-        Check(api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE) == GC_ERR_SUCCESS, "start");
-    }
-    ~ProducerPath()
-    {
-        // Unplugged, the camera ends the acquisition thread's frame wait at once.
-        TzaSimSetConnected(PRODUCER_CAMERA, 0);
-        api.GCCloseLib();
-    }
+    explicit ProducerPath(uint32_t mode) : exports("TZA-Q320-001001", 1 << 20, mode) {}
+    // Unplugged, the camera ends the acquisition thread's frame wait at once.
+    ~ProducerPath() { TzaSimSetConnected(PRODUCER_CAMERA, 0); }
 
     // The frame's time from its stamp to EventGetData's return, in nanoseconds.
     uint64_t Deliver(const ScriptedFrame& frame, uint32_t counter)
     {
+        const GenTLTools::GenTLApi& api = exports.Api();
         frame.Send(PRODUCER_CAMERA, counter);
         EVENT_NEW_BUFFER_DATA data{};
         size_t size = sizeof data;
-        Check(api.EventGetData(event, &data, &size, 5000) == GC_ERR_SUCCESS, "EventGetData");
+        Check(api.EventGetData(exports.Event(), &data, &size, 5000) == GC_ERR_SUCCESS, "EventGetData");
         const uint64_t arrived = SteadyNs();
         uint64_t frame_id = 0;
         INFO_DATATYPE type{};
         size = sizeof frame_id;
-        Check(api.DSGetBufferInfo(stream, data.BufferHandle, BUFFER_INFO_FRAMEID, &type, &frame_id, &size) ==
+        Check(api.DSGetBufferInfo(exports.Stream(), data.BufferHandle, BUFFER_INFO_FRAMEID, &type, &frame_id, &size) ==
                   GC_ERR_SUCCESS,
               "frame id");
         Check(frame_id == counter, "the frame of this round");
-        Check(api.DSQueueBuffer(stream, data.BufferHandle) == GC_ERR_SUCCESS, "requeue");
+        Check(api.DSQueueBuffer(exports.Stream(), data.BufferHandle) == GC_ERR_SUCCESS, "requeue");
         return arrived - StampOf(PRODUCER_CAMERA, frame_id);
     }
 
 private:
-    GenTLTools::GenTLModuleLoader module;
-    const GenTLTools::GenTLApi& api;
-    TL_HANDLE system = nullptr;
-    IF_HANDLE iface = nullptr;
-    DEV_HANDLE device = nullptr;
-    DS_HANDLE stream = nullptr;
-    EVENT_HANDLE event = nullptr;
+    ExportsStream exports;
 };
 
 // The network camera read by a thread of its own that hands each frame to the consumer
@@ -171,14 +128,8 @@ private:
 class BarePath
 {
 public:
-    BarePath()
+    BarePath() : handle(OpenNetworkCamera())
     {
-        TZA_Config config;
-        TZAinitConfig(&config);
-        config.deviceKind = TZA_DeviceKindCamera;
-        config.address = address;
-        config.addressLength = 4;
-        Check(TZAopen(&config, &handle) == TZA_StatusOk, "TZAopen");
         fetcher = std::thread([this] { Fetch(); });
     }
     ~BarePath()
@@ -224,7 +175,6 @@ private:
         }
     }
 
-    const uint8_t address[4] = {192, 168, 1, 42};
     TZA_Handle handle = nullptr;
     std::atomic<bool> stopping{false};
     std::mutex mutex;

@@ -5,18 +5,17 @@
 // frame modes distance + amplitude (1), X/Y/Z + amplitude (5) and distance + amplitude +
 // colour (6).
 
-#include "GenTLModuleLoader.h"
-#include "TzaCamLib.h"
+#include "ExportsStream.h"
 #include "TzaSimControl.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 using namespace GenTL;
+using namespace LyrFramesBenchmark;
 
 namespace
 {
@@ -24,77 +23,33 @@ constexpr int FRAMES_PER_ROUND = 50;
 // Room for the largest frame: 320 x 240 ToF channels and the 1920 x 1080 colour image.
 constexpr size_t BUFFER_SIZE = 8 << 20;
 
-void Check(bool ok, const char* step)
-{
-    if (!ok)
-        throw std::runtime_error(step);
-}
-
 // The producer streaming from the USB camera of a two-camera world.
 class ProducerStream
 {
 public:
-    ProducerStream() : module(LYR_CAMERA_PRODUCER), api(module.Api())
-    {
-        Check(api.GCInitLib() == GC_ERR_SUCCESS, "GCInitLib");
-        Check(api.TLOpen(&system) == GC_ERR_SUCCESS, "TLOpen");
-        bool8_t changed = 0;
-        api.TLUpdateInterfaceList(system, &changed, 0);
-        char id[256] = {};
-        size_t size = sizeof id;
-        Check(api.TLGetInterfaceID(system, 0, id, &size) == GC_ERR_SUCCESS, "TLGetInterfaceID");
-        Check(api.TLOpenInterface(system, id, &iface) == GC_ERR_SUCCESS, "TLOpenInterface");
-        api.IFUpdateDeviceList(iface, &changed, 500);
-        Check(api.IFOpenDevice(iface, "TZA-Q320C-001001", DEVICE_ACCESS_CONTROL, &device) == GC_ERR_SUCCESS,
-              "IFOpenDevice");
-        size = sizeof id;
-        Check(api.DevGetDataStreamID(device, 0, id, &size) == GC_ERR_SUCCESS, "DevGetDataStreamID");
-        Check(api.DevOpenDataStream(device, id, &stream) == GC_ERR_SUCCESS, "DevOpenDataStream");
-        for (int i = 0; i < 4; ++i)
-        {
-            BUFFER_HANDLE b = nullptr;
-            Check(api.DSAllocAndAnnounceBuffer(stream, BUFFER_SIZE, nullptr, &b) == GC_ERR_SUCCESS, "announce");
-            Check(api.DSQueueBuffer(stream, b) == GC_ERR_SUCCESS, "queue");
-        }
-        Check(api.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &event) == GC_ERR_SUCCESS, "GCRegisterEvent");
-        Check(api.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE) == GC_ERR_SUCCESS, "start");
-    }
-    ~ProducerStream() { api.GCCloseLib(); }
+    ProducerStream() : exports("TZA-Q320C-001001", BUFFER_SIZE) {}
 
     void Receive(int frames)
     {
+        const GenTLTools::GenTLApi& api = exports.Api();
         for (int i = 0; i < frames; ++i)
         {
             EVENT_NEW_BUFFER_DATA data{};
             size_t size = sizeof data;
-            Check(api.EventGetData(event, &data, &size, 5000) == GC_ERR_SUCCESS, "EventGetData");
-            Check(api.DSQueueBuffer(stream, data.BufferHandle) == GC_ERR_SUCCESS, "requeue");
+            Check(api.EventGetData(exports.Event(), &data, &size, 5000) == GC_ERR_SUCCESS, "EventGetData");
+            Check(api.DSQueueBuffer(exports.Stream(), data.BufferHandle) == GC_ERR_SUCCESS, "requeue");
         }
     }
 
 private:
-    GenTLTools::GenTLModuleLoader module;
-    const GenTLTools::GenTLApi& api;
-    TL_HANDLE system = nullptr;
-    IF_HANDLE iface = nullptr;
-    DEV_HANDLE device = nullptr;
-    DS_HANDLE stream = nullptr;
-    EVENT_HANDLE event = nullptr;
+    ExportsStream exports;
 };
 
 // The network camera of the same world, read through the library directly.
 class LibraryStream
 {
 public:
-    LibraryStream()
-    {
-        TZA_Config config;
-        TZAinitConfig(&config);
-        config.deviceKind = TZA_DeviceKindCamera;
-        config.address = address;
-        config.addressLength = 4;
-        Check(TZAopen(&config, &handle) == TZA_StatusOk, "TZAopen");
-    }
+    LibraryStream() : handle(OpenNetworkCamera()) {}
     ~LibraryStream() { TZAclose(&handle); }
 
     void Receive(int frames)
@@ -108,7 +63,6 @@ public:
     }
 
 private:
-    const uint8_t address[4] = {192, 168, 1, 42};
     TZA_Handle handle = nullptr;
 };
 
