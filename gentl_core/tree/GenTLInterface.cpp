@@ -301,6 +301,7 @@ GC_ERROR GenTLInterface::DiscoverUnchecked(const char* operation, bool update, u
     DeviceList::Hooks_ hooks;
     hooks.noun = "device";
     hooks.article = "A";
+    hooks.no_memory_text = "Discovery: out of memory, the new device could not be created";
     hooks.is_same = [](const GenTLLocalDevice& dev, const DeviceTag* tag) { return dev.IsSameDevice(tag); };
     hooks.rediscovered = [](GenTLLocalDevice& dev, const DeviceTag* tag) { dev.UpdateDeviceTag(tag); };
     hooks.create = [this](const SharedPointer<DeviceTag>& tag) { return CreateDevice(tag); };

@@ -41,6 +41,8 @@ public:
     {
         const char* noun;    // "interface", "device": for the log lines
         const char* article; // "An", "A"
+        // The answer when a new child cannot be created for want of memory.
+        const char* no_memory_text;
         // Whether `module` is the child `tag` denotes.
         std::function<bool(const Module& module, const Tag* tag)> is_same;
         // Called for a listed child that `tag` reports again; may be empty.
@@ -154,7 +156,7 @@ public:
             }
             const SharedPointer<Module> created = CreatePostConstructed(hooks, tag);
             if (!created)
-                return RetNoMemoryFor(hooks);
+                return RetErrMsgNoThrow(GenTL::GC_ERR_OUT_OF_MEMORY, hooks.no_memory_text);
             all.push_back(created);
             const std::string id = created->GetID();
             found.insert(id);
@@ -209,21 +211,6 @@ private:
         {
         }
         return SharedPointer<Module>();
-    }
-
-    // Memory has run out already: when not even the text can be composed, the code alone
-    // is the answer.
-    static GC_ERROR RetNoMemoryFor(const Hooks_& hooks) noexcept
-    {
-        try
-        {
-            return RetErrMsg(GenTL::GC_ERR_OUT_OF_MEMORY,
-                             std::string("Discovery: out of memory, the new ") + hooks.noun + " could not be created");
-        }
-        catch (...)
-        {
-            return RetErrDirect(GenTL::GC_ERR_OUT_OF_MEMORY);
-        }
     }
 
     void Erase(size_t index)

@@ -281,6 +281,7 @@ GC_ERROR GenTLSystem::DiscoverInterfacesUnchecked(bool update, uint64_t timeout)
     InterfaceList::Hooks_ hooks;
     hooks.noun = "interface";
     hooks.article = "An";
+    hooks.no_memory_text = "Discovery: out of memory, the new interface could not be created";
     hooks.is_same = [](const GenTLInterface& itf, const InterfaceTag* tag) { return itf.IsSameInterface(tag); };
     hooks.create = [this](const SharedPointer<InterfaceTag>& tag) { return CreateInterface(tag); };
     return itfs.Merge(update, tags, hooks);

@@ -22,14 +22,6 @@ constexpr uint16_t DISTANCE_HIGHEST_CODE = 9;
 constexpr uint8_t CONFIDENCE_SATURATED = 2;
 constexpr uint8_t CONFIDENCE_NO_AMPLITUDE = 255;
 
-template <class T>
-LYR_SAMPLE_LOOP T LoadSample(const uint8_t* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
-
 // 30 + a / 292 for amplitude a, the confidence of a measured pixel. The division is
 // a 16-bit multiply-high and a shift (exact for every 16-bit a), which vectorises where
 // a 32-bit division by a constant does not.

@@ -116,14 +116,6 @@ uint64_t CoordinateSampleSize(uint32_t format)
 // The per-sample loops below run over every pixel of every frame. Each is branch-free
 // (selects and masks, no per-pixel tests), so that the compiler vectorises it in each of
 // the builds (SampleLoopBuilds.h).
-template <class T>
-LYR_SAMPLE_LOOP T LoadSample(const uint8_t* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
-
 LYR_SAMPLE_LOOP void StoreFloat(uint8_t* p, float value)
 {
     std::memcpy(p, &value, sizeof(value));

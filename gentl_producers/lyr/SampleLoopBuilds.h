@@ -11,6 +11,7 @@
 // chosen build.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
@@ -47,6 +48,15 @@ void UseSampleLoopBuild(SampleLoopBuild build);
 
 // The build the loops run in now.
 SampleLoopBuild CurrentSampleLoopBuild();
+
+// One sample of the camera's data, which need not be aligned for its type.
+template <class T>
+LYR_SAMPLE_LOOP T LoadSample(const uint8_t* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
 
 namespace SampleLoopBuildsDetail
 {

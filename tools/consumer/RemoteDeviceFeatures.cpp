@@ -55,31 +55,32 @@ const Feature* RemoteDeviceFeatures::Use(const std::string& name, FeatureKind ki
     return known->second ? &*known->second : nullptr;
 }
 
-void RemoteDeviceFeatures::PrintInteger(const char* name)
+const Feature* RemoteDeviceFeatures::ReadInteger(const char* name, FeatureKind kind, int64_t& value)
 {
-    const Feature* feature = Use(name, FeatureKind::Integer);
+    const Feature* feature = Use(name, kind);
     if (feature == nullptr)
-        return;
-    int64_t value = 0;
+        return nullptr;
     if (const GC_ERROR err = ReadIntegerRegister(api, port, feature->reg, value); err != GC_ERR_SUCCESS)
     {
         PrintRefusal(api, std::string(name) + " not read", err);
-        return;
+        return nullptr;
     }
-    std::printf("%s: %" PRId64 "\n", name, value);
+    return feature;
+}
+
+void RemoteDeviceFeatures::PrintInteger(const char* name)
+{
+    int64_t value = 0;
+    if (ReadInteger(name, FeatureKind::Integer, value) != nullptr)
+        std::printf("%s: %" PRId64 "\n", name, value);
 }
 
 void RemoteDeviceFeatures::PrintEnumeration(const char* name)
 {
-    const Feature* feature = Use(name, FeatureKind::Enumeration);
+    int64_t value = 0;
+    const Feature* feature = ReadInteger(name, FeatureKind::Enumeration, value);
     if (feature == nullptr)
         return;
-    int64_t value = 0;
-    if (const GC_ERROR err = ReadIntegerRegister(api, port, feature->reg, value); err != GC_ERR_SUCCESS)
-    {
-        PrintRefusal(api, std::string(name) + " not read", err);
-        return;
-    }
     const auto entry = feature->entries.find(value);
     std::printf("%s: %s (0x%08" PRIx64 ")\n", name, entry != feature->entries.end() ? entry->second.c_str() : "?",
                 static_cast<uint64_t>(value));
@@ -113,15 +114,10 @@ void RemoteDeviceFeatures::SetFrameRate(float rate)
 
 bool RemoteDeviceFeatures::IsSingleFrame()
 {
-    const Feature* feature = Use("AcquisitionMode", FeatureKind::Enumeration);
+    int64_t value = 0;
+    const Feature* feature = ReadInteger("AcquisitionMode", FeatureKind::Enumeration, value);
     if (feature == nullptr)
         return false;
-    int64_t value = 0;
-    if (const GC_ERROR err = ReadIntegerRegister(api, port, feature->reg, value); err != GC_ERR_SUCCESS)
-    {
-        PrintRefusal(api, "AcquisitionMode not read", err);
-        return false;
-    }
     const auto entry = feature->entries.find(value);
     const std::string mode = entry != feature->entries.end() ? entry->second : std::to_string(value);
     const bool single_frame = mode == "SingleFrame";

@@ -50,6 +50,9 @@ private:
     // The feature, looked up once; unless told not to report, printed as skipped the
     // first time it is not found.
     const Feature* Use(const std::string& name, FeatureKind kind, bool report = true);
+    // The feature whose integer register was read into `value`, or null once a line said
+    // why there is none.
+    const Feature* ReadInteger(const char* name, FeatureKind kind, int64_t& value);
     void PrintInteger(const char* name);
     void PrintEnumeration(const char* name);
 
